@@ -1,0 +1,52 @@
+#include "foundation/SysServerUtils.h"
+
+#include "foundation/SysFuncGlobal.h"
+#include "platform/system/Clock.h"
+#include "platform/ui/Presenter.h"
+
+TLogSink syss_LogSink;
+
+namespace {
+
+std::string twoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+
+void append(const std::string& line) {
+  if (syss_LogSink) syss_LogSink(line);
+}
+
+}  // namespace
+
+std::string syss_FormatLogLine(const std::string& xMessage, TLogMessageType LogMessageType,
+                               TLogDirection LogDirection) {
+  std::string line;
+  switch (LogMessageType) {
+    case lmtInformation: line = " "; break;
+    case lmtWarning: line = "? "; break;
+    case lmtError: line = "! "; break;
+  }
+  switch (LogDirection) {
+    case ldNone: line += " "; break;
+    case ldIn: line += "<- "; break;
+    case ldOut: line += "-> "; break;
+  }
+  // The date is read before the time: a line just after midnight may carry
+  // the old day's date with the new day's time.
+  const auto date = platform::localNow();
+  line += "[" + twoDigits(date.month) + "/" + twoDigits(date.day) + "-";
+  const auto time = platform::localNow();
+  line += twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second) + "]  ";
+  return line + xMessage;
+}
+
+void syss_WriteMemo(const std::string& xMessage, TLogMessageType LogMessageType, TLogDirection LogDirection) {
+  const std::string line = syss_FormatLogLine(xMessage, LogMessageType, LogDirection);
+  if (gEODLogs) gEODLogs->push_back(line);
+  append(line);
+  platform::ui::presenter().processMessages();
+}
+
+void syss_ORVWriteMemo(const std::string& xMessage, TLogMessageType LogMessageType,
+                       TLogDirection LogDirection) {
+  append(syss_FormatLogLine(xMessage, LogMessageType, LogDirection));
+  platform::ui::presenter().processMessages();
+}

@@ -1,0 +1,161 @@
+#include "platform/system/Text.h"
+
+#include <limits>
+
+#include "platform/system/Errors.h"
+
+namespace platform::text {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of s, or 0.
+std::size_t sequenceLength(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < need) return 0;
+  if (byte(1) < lo || byte(1) > hi) return 0;
+  for (std::size_t i = 2; i < need; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return need;
+}
+
+bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+}  // namespace
+
+std::vector<std::string_view> characters(std::string_view s) {
+  std::vector<std::string_view> out;
+  out.reserve(s.size());
+  while (!s.empty()) {
+    std::size_t n = sequenceLength(s);
+    if (n == 0) n = 1;
+    out.push_back(s.substr(0, n));
+    s.remove_prefix(n);
+  }
+  return out;
+}
+
+int length(std::string_view s) {
+  int n = 0;
+  while (!s.empty()) {
+    std::size_t step = sequenceLength(s);
+    s.remove_prefix(step == 0 ? 1 : step);
+    ++n;
+  }
+  return n;
+}
+
+std::string copy(std::string_view s, int index, int count) {
+  if (index < 1) index = 1;
+  if (count < 1) return {};
+  const auto chars = characters(s);
+  std::string out;
+  for (std::size_t i = static_cast<std::size_t>(index) - 1; i < chars.size() && count > 0; ++i, --count) {
+    out += chars[i];
+  }
+  return out;
+}
+
+std::string left(std::string_view s, int n) { return copy(s, 1, n); }
+
+std::string right(std::string_view s, int n) {
+  const int len = length(s);
+  if (n >= len) return std::string(s);
+  return copy(s, len - n + 1, n);
+}
+
+std::string trim(std::string_view s) {
+  while (!s.empty() && isTrimmed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isTrimmed(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::int32_t toInt(std::string_view s) {
+  const auto fail = [&]() -> ConversionError {
+    return ConversionError("'" + std::string(s) + "' is not a valid integer value");
+  };
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  unsigned base = 10;
+  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == s.size()) throw fail();
+  // Decimal values must fit the signed range; hexadecimal ones may use all
+  // 32 bits and are taken as their two's-complement value.
+  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull
+                                         : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+  std::uint64_t value = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      throw fail();
+    }
+    value = value * base + digit;
+    if (value > limit) throw fail();
+  }
+  if (base == 16) {
+    const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    if (negative) {
+      if (bits == std::numeric_limits<std::int32_t>::min()) throw fail();
+      return -bits;
+    }
+    return bits;
+  }
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
+                  : static_cast<std::int32_t>(value);
+}
+
+std::string quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '\'';
+  for (char c : s) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
+
+}  // namespace platform::text

@@ -1,0 +1,42 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace testsupport {
+
+platform::ui::RecordingPresenter& presenter() {
+  static platform::ui::RecordingPresenter p;
+  return p;
+}
+
+FixedClock::FixedClock(platform::LocalDateTime at) : at_(at) {
+  platform::setClock([this] { return at_; });
+}
+
+FixedClock::FixedClock(int year, int month, int day, int hour, int minute, int second, int millisecond)
+    : FixedClock(platform::LocalDateTime{year, month, day, hour, minute, second, millisecond}) {}
+
+FixedClock::~FixedClock() { platform::setClock({}); }
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+  path_ = pattern + "/";
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string fixturesDir() {
+  const char* dir = std::getenv("CORVANE_FIXTURES");
+  std::string out = dir != nullptr ? dir : "tests/fixtures";
+  if (out.back() != '/') out += '/';
+  return out;
+}
+
+}  // namespace testsupport
