@@ -15,6 +15,7 @@
 #include "platform/system/Errors.h"
 #include "platform/system/Files.h"
 #include "platform/system/Text.h"
+#include "platform/ui/Presenter.h"
 
 namespace text = platform::text;
 
@@ -256,4 +257,36 @@ double sfg_RoundTo(double xValue, std::int32_t xDecimal) {
   const long double result = rounded * factor;
   std::fesetround(previous);
   return static_cast<double>(result);
+}
+
+void sfg_ClearGrid(platform::TextGrid& xGrid, bool xTotalsRow, bool xFooter) {
+  const int last = xGrid.rowCount() - (xTotalsRow ? 2 : 1);
+  for (int row = 1; row <= last; ++row) {
+    xGrid.setRowColor(row, -1);
+    for (int col = 0; col < xGrid.colCount(); ++col) xGrid.setCell(col, row, {});
+  }
+  if (!xTotalsRow) {
+    xGrid.setRowCount(2);
+    return;
+  }
+  xGrid.setRowCount(3);
+  for (int col = 0; col < xGrid.colCount(); ++col) {
+    if (!xFooter || !xGrid.colHidden(col)) xGrid.setCell(col, 2, {});
+  }
+}
+
+void sfg_SetCursor(const std::string& xType) {
+  using platform::ui::Cursor;
+  const std::string keyword = text::upperAscii(xType);
+  auto& screen = platform::ui::presenter();
+  if (keyword == "RESET") {
+    screen.setCursor(Cursor::Default);
+  } else if (keyword == "BUSY") {
+    screen.setCursor(Cursor::Busy);
+  } else if (keyword == "HAND") {
+    screen.setCursor(Cursor::Hand);
+  } else if (keyword == "SQL") {
+    screen.setCursor(Cursor::Sql);
+  }
+  screen.processMessages();
 }

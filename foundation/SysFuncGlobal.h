@@ -139,3 +139,12 @@ double sfg_IsNumeric(const std::string& xString);
 
 // xValue rounded to |xDecimal| decimals (at most 20), halves to even.
 double sfg_RoundTo(double xValue, std::int32_t xDecimal);
+
+// Empties a grid back to its header row and one blank row, or, with a totals
+// row, to the header, one blank row and an empty totals row (xFooter: only
+// the visible columns of the totals row are emptied).
+void sfg_ClearGrid(platform::TextGrid& xGrid, bool xTotalsRow, bool xFooter);
+
+// Sets the screen cursor by keyword ("RESET", "BUSY", "HAND", "SQL", any
+// letter case); another keyword leaves it. Then lets waiting events run.
+void sfg_SetCursor(const std::string& xType);

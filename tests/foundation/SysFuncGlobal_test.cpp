@@ -257,3 +257,61 @@ TEST(InitGlobalVars, PreparesTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+platform::TextGrid filledGrid(int rows) {
+  platform::TextGrid grid(3, rows);
+  grid.setCaptions({"A", "B", "C"});
+  for (int row = 1; row < rows; ++row) {
+    for (int col = 0; col < 3; ++col) grid.setCell(col, row, std::to_string(col * 100 + row));
+    grid.setRowColor(row, 0xFF0000);
+  }
+  return grid;
+}
+
+TEST(SfgClearGrid, WithoutTotalsRowEndsWithHeaderAndOneBlankRow) {
+  auto grid = filledGrid(10);
+  sfg_ClearGrid(grid, false, false);
+  EXPECT_EQ(grid.rowCount(), 2);
+  EXPECT_EQ(grid.cell(1, 0), "B");
+  EXPECT_EQ(grid.cell(0, 1), "");
+  EXPECT_EQ(grid.rowColor(1), -1);
+}
+
+TEST(SfgClearGrid, WithTotalsRowEmptiesTheNewTotalsRow) {
+  auto grid = filledGrid(10);
+  grid.setColHidden(2, true);
+  sfg_ClearGrid(grid, true, false);
+  EXPECT_EQ(grid.rowCount(), 3);
+  for (int col = 0; col < 3; ++col) {
+    EXPECT_EQ(grid.cell(col, 1), "");
+    EXPECT_EQ(grid.cell(col, 2), "");
+  }
+
+  // With the footer flag only the visible columns of the totals row are emptied.
+  auto footer = filledGrid(3);
+  footer.setColHidden(2, true);
+  sfg_ClearGrid(footer, true, true);
+  EXPECT_EQ(footer.rowCount(), 3);
+  EXPECT_EQ(footer.cell(0, 2), "");
+  EXPECT_EQ(footer.cell(2, 2), "202");
+}
+
+TEST(SfgClearGrid, AGridWithOnlyItsHeaderRowGetsItsBlankRow) {
+  platform::TextGrid grid(2, 1);
+  grid.setCaptions({"A", "B"});
+  EXPECT_NO_THROW(sfg_ClearGrid(grid, false, false));
+  EXPECT_EQ(grid.rowCount(), 2);
+  EXPECT_EQ(grid.cell(0, 0), "A");
+}
+
+TEST(SfgSetCursor, KeywordsInAnyCaseAndAlwaysAYield) {
+  using platform::ui::Cursor;
+  auto& presenter = testsupport::presenter();
+  for (const char* keyword : {"busy", "RESET", "Hand", "sql", "Wait", ""}) sfg_SetCursor(keyword);
+  EXPECT_EQ(presenter.cursors, (std::vector<Cursor>{Cursor::Busy, Cursor::Default, Cursor::Hand, Cursor::Sql}));
+  EXPECT_EQ(presenter.processed, 6);
+}
+
+}  // namespace
