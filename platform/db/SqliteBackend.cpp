@@ -1,0 +1,144 @@
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/db/Backend.h"
+#include "platform/db/SqlText.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Files.h"
+
+namespace platform::db {
+namespace {
+
+constexpr int kBusyTimeoutMs = 15000;
+
+struct CloseDatabase {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// Every SQLite call goes through here: anything but OK, ROW or DONE raises
+// DbError with SQLite's own text and its extended result code.
+int check(sqlite3* db, int rc) {
+  if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+  const int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+  const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  throw DbError(message, {}, code);
+}
+
+void localNow(sqlite3_context* context, int, sqlite3_value**) {
+  const std::string now = dateTimeText(platform::localNow(), false);
+  sqlite3_result_text(context, now.c_str(), static_cast<int>(now.size()), SQLITE_TRANSIENT);
+}
+
+Value readValue(sqlite3_stmt* statement, int column) {
+  Value value;
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      value.type = Value::Type::Integer;
+      value.integer = sqlite3_column_int64(statement, column);
+      break;
+    case SQLITE_FLOAT:
+      value.type = Value::Type::Float;
+      value.real = sqlite3_column_double(statement, column);
+      break;
+    case SQLITE_TEXT: {
+      value.type = Value::Type::Text;
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      value.text.assign(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      break;
+    }
+    case SQLITE_BLOB: {
+      value.type = Value::Type::Text;
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      if (bytes != nullptr) value.text.assign(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      break;
+    }
+    default:
+      break;
+  }
+  return value;
+}
+
+class SqliteBackend final : public Backend {
+ public:
+  explicit SqliteBackend(const std::string& path) {
+    // A store that is not there is a connection error, never a new empty file.
+    if (!files::isFile(path)) throw DbError("SQLite database file '" + path + "' does not exist");
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    db_.reset(raw);
+    try {
+      check(db_.get(), rc);
+      check(db_.get(), sqlite3_extended_result_codes(db_.get(), 1));
+      check(db_.get(), sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs));
+      check(db_.get(), sqlite3_create_function_v2(db_.get(), sql::kLocalNowFunction, 0, SQLITE_UTF8, nullptr,
+                                                  &localNow, nullptr, nullptr, nullptr));
+      // Reading the schema finds a file that is no database now rather than at the first query.
+      run("SELECT count(*) FROM sqlite_master", nullptr);
+    } catch (const DbError& e) {
+      throw DbError("Cannot open SQLite database '" + path + "': " + e.what(), e.sqlState(), e.nativeCode());
+    }
+  }
+
+  void execute(const std::string& sql) override { run(sql::rewriteForSqlite(sql), nullptr); }
+
+  ResultSet select(const std::string& sql) override {
+    ResultSet result;
+    run(sql::rewriteForSqlite(sql), &result);
+    return result;
+  }
+
+  void begin() override { run("BEGIN IMMEDIATE", nullptr); }
+  void commit() override { run("COMMIT", nullptr); }
+  void rollback() override { run("ROLLBACK", nullptr); }
+  bool inTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
+
+ private:
+  // Runs each statement of the text in turn; the rows of the first one with
+  // columns go to `result` when one is given.
+  void run(const std::string& text, ResultSet* result) {
+    bool captured = false;
+    const char* tail = text.c_str();
+    const char* end = text.c_str() + text.size();
+    while (tail < end) {
+      sqlite3_stmt* raw = nullptr;
+      const char* next = nullptr;
+      check(db_.get(), sqlite3_prepare_v2(db_.get(), tail, static_cast<int>(end - tail), &raw, &next));
+      StatementHandle statement(raw);
+      tail = next;
+      if (!statement) continue;  // only blanks or comments
+
+      const int columns = sqlite3_column_count(statement.get());
+      const bool capture = result != nullptr && !captured && columns > 0;
+      if (capture) {
+        captured = true;
+        for (int c = 0; c < columns; ++c) {
+          const char* name = sqlite3_column_name(statement.get(), c);
+          result->columns.emplace_back(name != nullptr ? name : "");
+        }
+      }
+      while (check(db_.get(), sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (!capture) continue;
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) row.push_back(readValue(statement.get(), c));
+        result->rows.push_back(std::move(row));
+      }
+    }
+  }
+
+  DatabaseHandle db_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> openSqlite(const std::string& path) { return std::make_unique<SqliteBackend>(path); }
+
+}  // namespace platform::db

@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "platform/db/Database.h"
+#include "platform/system/Files.h"
+#include "tests/support/TestSupport.h"
+
+namespace db = platform::db;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string sqliteString(const std::string& dir, const std::string& file) {
+  return "Provider=SQLite;Persist Security Info=True;User ID=;Password=;Initial Catalog=" + file +
+         ";Keep Alive=Yes;Connection Timeout=60;Command Timeout=0;Data Source=" + dir + ";";
+}
+
+std::string openError(const std::string& connectionString) {
+  db::Connection connection;
+  connection.setConnectionString(connectionString);
+  try {
+    connection.open();
+  } catch (const db::DbError& e) {
+    EXPECT_FALSE(connection.connected());
+    return e.what();
+  }
+  ADD_FAILURE() << "opened " << connectionString;
+  return "";
+}
+
+class DbSqlite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(dir_.path() + "store.db").close();
+    connection_.setConnectionString(sqliteString(dir_.path(), "store.db"));
+    connection_.open();
+  }
+
+  std::string one(const std::string& sql, const std::string& column) {
+    db::Query q(connection_);
+    q.addSQL(sql);
+    q.open();
+    return q.fieldByName(column).asString();
+  }
+
+  testsupport::TempDir dir_;
+  db::Connection connection_;
+};
+
+TEST_F(DbSqlite, AMissingStoreIsAConnectionErrorAndIsNotCreated) {
+  EXPECT_EQ(openError(sqliteString(dir_.path(), "missing.db")),
+            "SQLite database file '" + dir_.path() + "missing.db' does not exist");
+  EXPECT_FALSE(platform::files::isFile(dir_.path() + "missing.db"));
+
+  std::filesystem::create_directory(dir_.path() + "folder.db");
+  EXPECT_THAT(openError(sqliteString(dir_.path(), "folder.db")), HasSubstr("folder.db' does not exist"));
+
+  std::ofstream(dir_.path() + "notes.txt") << "these are not the tables you are looking for\n";
+  EXPECT_THAT(openError(sqliteString(dir_.path(), "notes.txt")),
+              HasSubstr("Cannot open SQLite database '" + dir_.path() + "notes.txt': file is not a database"));
+}
+
+TEST_F(DbSqlite, AnAbsoluteCatalogIgnoresTheFolder) {
+  db::Connection other;
+  other.setConnectionString(sqliteString("/nonexistent", dir_.path() + "store.db"));
+  other.open();
+  EXPECT_TRUE(other.connected());
+  EXPECT_EQ(other.database(), dir_.path() + "store.db");
+  EXPECT_EQ(other.host(), "/nonexistent");
+}
+
+TEST_F(DbSqlite, AnUnsupportedProviderNamesItself) {
+  EXPECT_EQ(openError("Provider=XYZ;Initial Catalog=store.db;Data Source=" + dir_.path() + ";"),
+            "Provider 'XYZ' is not supported");
+}
+
+TEST_F(DbSqlite, RunsTheSystemsTSql) {
+  connection_.execute(
+      "CREATE TABLE SysAP (CO TEXT, AP INTEGER, FromDate TEXT, ToDate TEXT) ;\r\n"
+      "INSERT INTO SysAP VALUES ('01', 5, '2025/01/01', '2025/01/31') ;\r\n"
+      "INSERT INTO SysAP VALUES ('01', 6, '2025/02/01', '2025/02/28') ;\r\n"
+      "INSERT INTO SysAP VALUES ('01', 7, '2025/03/01', '2025/03/31') ;\r\n");
+  db::Query q(connection_);
+  q.addSQL("SELECT TOP(2) AP, FromDate, ToDate ");
+  q.addSQL(" FROM SysAP WITH (NOLOCK) ");
+  q.addSQL(" WHERE [CO] = '01'");
+  q.addSQL(" AND [AP] <= '7'");
+  q.addSQL(" ORDER BY [AP] DESC ");
+  q.open();
+  ASSERT_EQ(q.recordCount(), 2);
+  EXPECT_EQ(q.fieldByName("AP").asInteger(), 7);
+  q.next();
+  EXPECT_EQ(q.fieldByName("AP").asInteger(), 6);
+}
+
+TEST_F(DbSqlite, CurrentTimestampIsThePlatformClocksLocalTime) {
+  testsupport::FixedClock clock(2025, 2, 16, 9, 5, 7);
+  EXPECT_EQ(one("SELECT current_timestamp as SDate", "SDate"), "2025/02/16 09:05:07");
+  clock.set({2024, 12, 31, 0, 0, 0, 0});
+  EXPECT_EQ(one("SELECT CURRENT_TIMESTAMP AS SDate", "SDate"), "2024/12/31 00:00:00");
+
+  // Also as a column default, and never inside a literal.
+  connection_.execute("CREATE TABLE Log (Id INTEGER, At TEXT DEFAULT CURRENT_TIMESTAMP, Note TEXT)");
+  connection_.execute("INSERT INTO Log (Id, Note) VALUES (1, 'current_timestamp')");
+  EXPECT_EQ(one("SELECT At FROM Log", "At"), "2024/12/31 00:00:00");
+  EXPECT_EQ(one("SELECT Note FROM Log", "Note"), "current_timestamp");
+}
+
+TEST_F(DbSqlite, ValuesKeepTheirStorageType) {
+  const db::ResultSet result = connection_.select("SELECT 42 AS I, 2.5 AS F, 'x' AS T, NULL AS N");
+  ASSERT_EQ(result.rows.size(), 1u);
+  EXPECT_EQ(result.columns, (std::vector<std::string>{"I", "F", "T", "N"}));
+  const auto& row = result.rows[0];
+  EXPECT_EQ(row[0].type, db::Value::Type::Integer);
+  EXPECT_EQ(row[1].type, db::Value::Type::Float);
+  EXPECT_EQ(row[2].type, db::Value::Type::Text);
+  EXPECT_EQ(row[3].type, db::Value::Type::Null);
+
+  EXPECT_EQ(one("SELECT 1e20 AS F", "F"), "1e+20");
+  EXPECT_EQ(one("SELECT 0.1 + 0.2 AS F", "F"), "0.30000000000000004");
+  EXPECT_EQ(one("SELECT -7 AS I", "I"), "-7");
+}
+
+TEST_F(DbSqlite, IntegersOutside32BitsAndFractionsConvertSensibly) {
+  db::Query q(connection_);
+  q.addSQL("SELECT 3000000000 AS Big, 2.5 AS Half, -2.5 AS MinusHalf, 7.4 AS Down");
+  q.open();
+  EXPECT_THROW(q.fieldByName("Big").asInteger(), platform::ConversionError);
+  EXPECT_EQ(q.fieldByName("Big").asFloat(), 3000000000.0);
+  EXPECT_EQ(q.fieldByName("Half").asInteger(), 3);
+  EXPECT_EQ(q.fieldByName("MinusHalf").asInteger(), -3);
+  EXPECT_EQ(q.fieldByName("Down").asInteger(), 7);
+}
+
+TEST_F(DbSqlite, WaitsForAnotherWritersLockInsteadOfFailing) {
+  connection_.execute("CREATE TABLE T (A INTEGER)");
+  std::promise<void> locked;
+  std::string writerError;
+  std::thread other([&] {
+    try {
+      db::Connection writer;
+      writer.setConnectionString(connection_.connectionString());
+      writer.open();
+      writer.beginTransaction();
+      writer.execute("INSERT INTO T VALUES (1)");
+      locked.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      writer.commitTransaction();
+    } catch (const db::DbError& e) {
+      writerError = e.what();
+      locked.set_value();
+    }
+  });
+  locked.get_future().wait();
+  std::string error;
+  try {
+    connection_.execute("INSERT INTO T VALUES (2)");  // waits for the commit
+  } catch (const db::DbError& e) {
+    error = e.what();
+  }
+  other.join();
+  ASSERT_EQ(writerError, "");
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(one("SELECT COUNT(*) AS N FROM T", "N"), "2");
+}
+
+}  // namespace
