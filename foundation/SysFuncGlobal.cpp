@@ -3,8 +3,12 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 
+#include "foundation/DataCMN.h"
 #include "foundation/SysComms.h"
 #include "foundation/SysLoadAccess.h"
 #include "foundation/SysLogIn.h"
@@ -49,6 +53,16 @@ std::string gCRVConnector;
 std::string gCmnConnector, gCmnHost, gCmnUser, gCmnPswd, gCmnDBName;
 std::string gLocConnector, gLocHost, gLocUser, gLocPswd, gLocDBName;
 std::string gCmnString, gCrvString, gLocString;
+
+std::string gLocStandAlone;
+std::string gTillHost, gTillUser, gTillPswd, gTillDBName, gTillAllowDBConnect;
+std::string gFixIP, gWardale;
+std::string gScaleAttached, gScalePort, gScaleBaudRate, gScaleDataBits, gScaleStopBits, gScaleParity, gScaleMachine;
+std::string gSignPad, gTillLoginWH, gTillCardDeviceType, gTillCardDeviceID;
+std::string gTillAltPrinter1, gTillAltPrinter2, gTillAltPrinter3;
+std::string gCGActive, gCGInitSettings, gCGUseComm, gCGComPort, gCGUseIP, gCGIPAddress, gCGIPPort;
+std::string gTollverActive, gTollverURL;
+std::string gBDActive, gBDDeviceCode, gBDDeviceName;
 
 std::string gErrorMsg, gErrorComment, gErrorLogMsg;
 
@@ -289,4 +303,243 @@ void sfg_SetCursor(const std::string& xType) {
     screen.setCursor(Cursor::Sql);
   }
   screen.processMessages();
+}
+
+namespace {
+
+// An INI file read into memory: section and key names are matched without
+// regard to letter case and blanks around them; values come back trimmed.
+// The first of several equal keys wins.
+class IniFile {
+ public:
+  // False when the file cannot be read.
+  bool load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    if (data.rfind("\xEF\xBB\xBF", 0) == 0) data.erase(0, 3);
+
+    std::map<std::string, std::string>* section = nullptr;
+    std::size_t start = 0;
+    while (start <= data.size()) {
+      std::size_t end = data.find('\n', start);
+      if (end == std::string::npos) end = data.size();
+      const std::string line = text::trim(std::string_view(data).substr(start, end - start));
+      start = end + 1;
+      if (line.empty() || line.front() == ';') continue;
+      if (line.front() == '[') {
+        const auto close = line.find(']');
+        section = &sections_[name(line.substr(1, close == std::string::npos ? std::string::npos : close - 1))];
+        continue;
+      }
+      const auto equals = line.find('=');
+      if (section == nullptr || equals == std::string::npos) continue;
+      const std::string key = name(line.substr(0, equals));
+      if (!key.empty()) section->emplace(key, text::trim(std::string_view(line).substr(equals + 1)));
+    }
+    return true;
+  }
+
+  std::string readString(const std::string& section, const std::string& key, const std::string& fallback) const {
+    const auto s = sections_.find(name(section));
+    if (s == sections_.end()) return fallback;
+    const auto k = s->second.find(name(key));
+    return k == s->second.end() ? fallback : k->second;
+  }
+
+ private:
+  static std::string name(std::string_view raw) { return text::upperAscii(text::trim(raw)); }
+
+  std::map<std::string, std::map<std::string, std::string>> sections_;
+};
+
+struct ConfigKey {
+  const char* section;
+  const char* key;
+  const char* fallback;
+  std::string* global;
+};
+
+// The keys of the machine configuration file in the order they are read.
+const ConfigKey kConfigKeys[] = {
+    {"System", "Format", "A", &gRegFmt},
+
+    {"Common", "Connector", "SQLOLEDB.1", &gCmnConnector},
+    {"Common", "Host", "", &gCmnHost},
+    {"Common", "User", "", &gCmnUser},
+    {"Common", "Pswd", "", &gCmnPswd},
+    {"Common", "DBName", "", &gCmnDBName},
+    {"Common", "SvrCat", "", &gSvrCatCode},
+
+    {"Local", "Connector", "SQLOLEDB.1", &gLocConnector},
+    {"Local", "Host", "", &gLocHost},
+    {"Local", "User", "", &gLocUser},
+    {"Local", "Pswd", "", &gLocPswd},
+    {"Local", "DBName", "", &gLocDBName},
+    {"Local", "StandAloneTill", "Y", &gLocStandAlone},
+
+    {"Till", "Connector", "SQLOLEDB.1", &gCRVConnector},
+    {"Till", "Host", "", &gTillHost},
+    {"Till", "User", "", &gTillUser},
+    {"Till", "Pswd", "", &gTillPswd},
+    {"Till", "DBName", "", &gTillDBName},
+    {"Till", "AllowDBConnect", "N", &gTillAllowDBConnect},
+    {"Till", "Company", "", &gCO},
+    {"Till", "Branch", "", &gBranch},
+    {"Till", "FixIP", "N", &gFixIP},
+    {"Till", "Wardale", "", &gWardale},
+    {"Till", "ScaleAttached", "N", &gScaleAttached},
+    {"Till", "ScalePort", "", &gScalePort},
+    {"Till", "ScaleBaudRate", "9600", &gScaleBaudRate},
+    {"Till", "ScaleDataBits", "8", &gScaleDataBits},
+    {"Till", "ScaleStopBits", "1", &gScaleStopBits},
+    {"Till", "ScaleParity", "None", &gScaleParity},
+    {"Till", "ScaleMachine", "Others", &gScaleMachine},
+    {"Till", "SignPad", "N", &gSignPad},
+    {"Till", "TillLoginWH", "", &gTillLoginWH},
+    {"Till", "CardDeviceType", "M", &gTillCardDeviceType},
+    {"Till", "CardDeviceID", "", &gTillCardDeviceID},
+    {"Till", "AltPrinter1", "", &gTillAltPrinter1},
+    {"Till", "AltPrinter2", "", &gTillAltPrinter2},
+    {"Till", "AltPrinter3", "", &gTillAltPrinter3},
+
+    {"HelpDevice", "DeviceActive", "N", &gCGActive},
+    {"HelpDevice", "DeviceIni", "", &gCGInitSettings},
+    {"HelpDevice", "DeviceUseCP", "", &gCGUseComm},
+    {"HelpDevice", "DeviceCP", "", &gCGComPort},
+    {"HelpDevice", "DeviceUseIP", "", &gCGUseIP},
+    {"HelpDevice", "DeviceIPAddr", "", &gCGIPAddress},
+    {"HelpDevice", "DeviceIPPort", "", &gCGIPPort},
+    {"HelpDevice", "TollverActive", "N", &gTollverActive},
+    {"HelpDevice", "TollverURL", "", &gTollverURL},
+    {"HelpDevice", "BDActive ", "N", &gBDActive},
+    {"HelpDevice", "BDDeviceCode", "", &gBDDeviceCode},
+    {"HelpDevice", "BDDeviceName", "", &gBDDeviceName},
+};
+
+}  // namespace
+
+bool sfg_ReadSysReg() {
+  namespace files = platform::files;
+  const std::string drive = files::driveRoot();
+  std::string base;
+  if (files::isDirectory(drive + "/Program Files")) base = drive + "/Program Files";
+  if (files::isDirectory(drive + "/Program Files (x86)")) base = drive + "/Program Files (x86)";
+  if (text::trim(base).empty()) return false;
+
+  const std::string shared = base + "/Common Files/Microsoft Shared";
+  if (!files::isDirectory(shared)) return false;
+  const std::string folder = shared + "/MSHelp16";
+  if (!files::isDirectory(folder)) return false;
+  const std::string path = folder + "/MSHelp16.cnf";
+  if (!files::isFile(path)) return false;
+
+  IniFile ini;
+  if (!ini.load(path)) return false;
+  for (const auto& k : kConfigKeys) *k.global = ini.readString(k.section, k.key, k.fallback);
+
+  gSessionKEY = text::trim(gCO) + "-" + text::trim(gBranch);
+  if (text::trim(gSvrCatCode) == "ALL") gSvrCatCode.clear();
+  for (auto* connector : {&gCRVConnector, &gLocConnector, &gCmnConnector}) {
+    if (text::trim(*connector).empty()) *connector = gDBConnector;
+  }
+  return true;
+}
+
+std::string sfg_BuildConnectionStr(const std::string& xDBConnector, const std::string& xHost,
+                                   const std::string& xDBase, const std::string& xUser, const std::string& xPswd) {
+  const std::string host = text::trim(xHost);
+  const std::string db = text::trim(xDBase);
+  const std::string user = text::trim(xUser);
+  const std::string pswd = text::trim(xPswd);
+
+  if (xDBConnector == "SQLODBC") {
+    if (user.empty() && pswd.empty()) {
+      return "Driver={ODBC Driver 18 for SQL Server};Trusted_Connection=Yes;Initial Catalog=" + db +
+             ";Keep Alive=Yes;Connection Timeout=60;Server=" + host + ";Encrypt=Optional;";
+    }
+    return "Driver={ODBC Driver 18 for SQL Server};Uid=" + user + ";Pwd=" + pswd +
+           ";Trusted_Connection=No;Initial Catalog=" + db + ";Keep Alive=Yes;Connection Timeout=60;Server=" + host +
+           ";Encrypt=Optional;";
+  }
+  const auto oleDb = [&](const char* provider, bool commandTimeout) {
+    return std::string("Provider=") + provider + ";Persist Security Info=True;User ID=" + user + ";Password=" + pswd +
+           ";Initial Catalog=" + db + ";Keep Alive=Yes;Connection Timeout=60;" +
+           (commandTimeout ? "Command Timeout=0;" : "") + "Data Source=" + host + ";Encrypt=Optional;";
+  };
+  if (xDBConnector == "SQLOLEDB") return oleDb("MSOLEDBSQL", true);
+  if (xDBConnector == "SQLNCLI") return oleDb("SQLNCLI11", false);
+  if (xDBConnector == "OLEDB") return oleDb("SQLOLEDB", false);
+  if (xDBConnector == "ADO") {
+    return "Data Source=" + host + ";Initial Catalog=" + db + ";User ID=" + user + ";Password=" + pswd +
+           ";Encrypt=Optional;";
+  }
+  return "Provider=" + text::trim(xDBConnector) + ";Persist Security Info=True;User ID=" + user +
+         ";Password=" + pswd + ";Initial Catalog=" + db +
+         ";Keep Alive=Yes;Connection Timeout=60;Command Timeout=0;Data Source=" + host + ";";
+}
+
+void sfg_ResetParamFields(const std::string& xType) {
+  const bool all = xType.empty();
+  if (all || xType == "S") {
+    for (auto& v : gSParam) v.clear();
+  }
+  if (all || xType == "I") gIParam.fill(0);
+  if (all || xType == "D") gDParam.fill(0.0);
+  if (all || xType == "B") gBParam.fill(false);
+}
+
+bool sfg_GetErrorMessage(std::int32_t xErrorNo) {
+  gErrorMsg.clear();
+  gErrorComment.clear();
+  auto& query = cData->vcQuery1;
+  query.close();
+  query.clearSQL();
+  query.addSQL("SELECT [ErrorNo], [Message], [Comment] ");
+  query.addSQL(" FROM vcErrorMessages WITH (NOLOCK) ");
+  query.addSQL(" WHERE [Suite] = " + text::quoted(gSuite));
+  query.addSQL(" AND [ErrorNo] = " + text::quoted(std::to_string(xErrorNo)));
+  try {
+    query.open();
+    if (query.isEmpty()) {
+      query.close();
+      return false;
+    }
+    query.first();
+    gErrorMsg = query.fieldByName("Message").asString();
+    gErrorComment = query.fieldByName("Comment").asString();
+    return true;
+  } catch (const std::exception& e) {
+    sfg_ErrorDlg("999999", std::string("SQL Error on Table: vcErrorMessages :-\r") + e.what(), "SysFuncGlobal", "");
+    query.close();
+    return false;
+  }
+}
+
+void sfg_ErrorDlg(const std::string& xErrorNo, const std::string& xMessage, const std::string& xPrgName,
+                  const std::string& xRoutine) {
+  sfg_ResetParamFields("");
+  std::string message = xMessage;
+  if (!xErrorNo.empty() && xErrorNo.front() == '&') {
+    if (sfg_GetErrorMessage(text::toInt(std::string_view(xErrorNo).substr(1)))) message = gErrorMsg;
+  }
+
+  platform::ui::ErrorReport report;
+  report.errorNo = xErrorNo;
+  report.message = "\r" + message;
+  report.comment = "\r" + gErrorComment;
+  report.routine = xRoutine;
+  report.prgName = xPrgName;
+  report.version = gVersion;
+  if (!text::trim(gErrorLogMsg).empty()) {
+    report.logMsg = gErrorLogMsg;
+    gErrorLogMsg.clear();
+  }
+  report.showComments = !text::trim(gErrorComment).empty();
+  platform::ui::presenter().showErrorReport(report);
+
+  gErrorMsg.clear();
+  gErrorComment.clear();
+  platform::ui::presenter().processMessages();
 }

@@ -83,6 +83,18 @@ extern std::string gCmnConnector, gCmnHost, gCmnUser, gCmnPswd, gCmnDBName;
 extern std::string gLocConnector, gLocHost, gLocUser, gLocPswd, gLocDBName;
 extern std::string gCmnString, gCrvString, gLocString;
 
+// Machine configuration file values that only other programs of the suite use.
+extern std::string gLocStandAlone;
+extern std::string gTillHost, gTillUser, gTillPswd, gTillDBName, gTillAllowDBConnect;
+extern std::string gFixIP, gWardale;
+extern std::string gScaleAttached, gScalePort, gScaleBaudRate, gScaleDataBits, gScaleStopBits, gScaleParity,
+    gScaleMachine;
+extern std::string gSignPad, gTillLoginWH, gTillCardDeviceType, gTillCardDeviceID;
+extern std::string gTillAltPrinter1, gTillAltPrinter2, gTillAltPrinter3;
+extern std::string gCGActive, gCGInitSettings, gCGUseComm, gCGComPort, gCGUseIP, gCGIPAddress, gCGIPPort;
+extern std::string gTollverActive, gTollverURL;
+extern std::string gBDActive, gBDDeviceCode, gBDDeviceName;
+
 // Failure texts.
 extern std::string gErrorMsg;
 extern std::string gErrorComment;
@@ -148,3 +160,26 @@ void sfg_ClearGrid(platform::TextGrid& xGrid, bool xTotalsRow, bool xFooter);
 // Sets the screen cursor by keyword ("RESET", "BUSY", "HAND", "SQL", any
 // letter case); another keyword leaves it. Then lets waiting events run.
 void sfg_SetCursor(const std::string& xType);
+
+// Reads the machine configuration file MSHelp16.cnf below the shared program
+// files of drive C into the globals. False, with no global changed, when a
+// folder or the file is missing or the file cannot be read.
+bool sfg_ReadSysReg();
+
+// The connection string for a connector code and the database's host,
+// database, user and password.
+std::string sfg_BuildConnectionStr(const std::string& xDBConnector, const std::string& xHost,
+                                   const std::string& xDBase, const std::string& xUser, const std::string& xPswd);
+
+// Shows the modal system-error report, then empties gErrorMsg and
+// gErrorComment. A code "&" + number takes its message and suggestion from
+// the suite's error texts; a code "&" with no whole number raises ConversionError.
+void sfg_ErrorDlg(const std::string& xErrorNo, const std::string& xMessage, const std::string& xPrgName,
+                  const std::string& xRoutine);
+
+// Looks error xErrorNo of gSuite up in the common database: true with its
+// message in gErrorMsg and its comment in gErrorComment.
+bool sfg_GetErrorMessage(std::int32_t xErrorNo);
+
+// Clears scratch values: "S", "I", "D" or "B" one group, "" all of them.
+void sfg_ResetParamFields(const std::string& xType);

@@ -1,0 +1,3 @@
+#include "foundation/DataSYS.h"
+
+std::unique_ptr<TsData> sData;

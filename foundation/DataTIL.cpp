@@ -1,0 +1,48 @@
+#include "foundation/DataTIL.h"
+
+#include <exception>
+
+#include "foundation/SysFuncGlobal.h"
+
+std::unique_ptr<TtData> tData;
+
+bool TtData::ConnectDB_TIL() {
+  gErrorMsg.clear();
+  gLocString = sfg_BuildConnectionStr(gLocConnector, gLocHost, gLocDBName, gLocUser, gLocPswd);
+  try {
+    CorvaneTILL.close();
+    CorvaneTILL.setConnectionString(gLocString);
+    CorvaneTILL.open();
+  } catch (const std::exception& e) {
+    sfg_ErrorDlg("999991", std::string("Database Connection Error:\r") + e.what(), "DataTIL", "ConnectDB_TIL");
+    gErrorMsg = std::string("TILL Database Connection Error:\r") + e.what();
+    return false;
+  }
+  if (!CorvaneTILL.connected()) {
+    gErrorMsg = "TILL Database Connection Failed: " + gLocDBName;
+    return false;
+  }
+  return true;
+}
+
+bool TtData::Disconnect_TIL() {
+  gErrorMsg.clear();
+  try {
+    CorvaneTILL.close();
+    return true;
+  } catch (const std::exception& e) {
+    const std::string message = std::string("Disconnect from the TILL : Error:\r") + e.what();
+    sfg_ErrorDlg("999999", message, "DataTIL", "Disconnect_TIL");
+    gErrorMsg = message;
+    return false;
+  }
+}
+
+void TtData::Close_Query_TIL() {
+  for (auto* query : {&tUpdSQL, &tLoadQuery1, &tQuery1, &tQuery2, &tQuery3, &tQuery4, &tQuery5, &tQuery6, &tQuery7,
+                      &tQuery8, &tQuery9, &tQuery10, &tQuery11, &tQuery12}) {
+    query->close();
+  }
+}
+
+void TtData::CloseDB_TIL() { CorvaneTILL.close(); }
