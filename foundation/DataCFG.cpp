@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "foundation/DataModules.h"
 #include "foundation/SysFuncGlobal.h"
 #include "platform/ui/Presenter.h"
 
@@ -41,4 +42,22 @@ bool TcfgData::ConnectDB_CON(const std::string& xDBConnector, const std::string&
 bool TcfgData::ConnectDB_CFG(const std::string& xDBConnector, const std::string& xHost, const std::string& xDBase,
                              const std::string& xUser, const std::string& xPswd) {
   return connect(ConfigDB, "Config", xDBConnector, xHost, xDBase, xUser, xPswd);
+}
+
+bool TcfgData::con_ExecSQL(int xMemoNo) {
+  const TBatchRun run{ControlDB, conUpdSQL, "SQL/SQLError-Config.TXT", true, true, false,
+                      [](const std::string& error, int) {
+                        platform::ui::presenter().showMessageDialog(platform::ui::MessageKind::Error,
+                                                                    "SQL Error on ControlDB\r" + error);
+                      }};
+  return ExecBatch(run, sfg_SQLBuffer(xMemoNo), xMemoNo);
+}
+
+bool TcfgData::cfg_ExecSQL(int xMemoNo) {
+  const TBatchRun run{ConfigDB, cfgUpdSQL, "SQL/SQLError-Config.TXT", true, true, false,
+                      [](const std::string& error, int) {
+                        platform::ui::presenter().showMessageDialog(platform::ui::MessageKind::Error,
+                                                                    "SQL Error on ConfigDB\r" + error);
+                      }};
+  return ExecBatch(run, sfg_SQLBuffer(xMemoNo), xMemoNo);
 }

@@ -31,6 +31,11 @@ class TcfgData {
                      const std::string& xUser, const std::string& xPswd);
   bool ConnectDB_CFG(const std::string& xDBConnector, const std::string& xHost, const std::string& xDBase,
                      const std::string& xUser, const std::string& xPswd);
+
+  // Run SQL batch buffer 1 (gSQL) or gSQL2 on the control or configuration
+  // connection in one transaction; the buffer is emptied.
+  bool con_ExecSQL(int xMemoNo);
+  bool cfg_ExecSQL(int xMemoNo);
 };
 
 extern std::unique_ptr<TcfgData> cfgData;

@@ -66,3 +66,12 @@ void TcData::Close_Query_Common() {
 }
 
 void TcData::CloseDB_Common() { CorvaneCommon.close(); }
+
+bool TcData::cmn_ExecSQL() {
+  const TBatchRun run{CorvaneCommon, vcUpdSQL, "SQL/SQLError-Common.TXT", false, true, false,
+                      [](const std::string& error, int) {
+                        sfg_ErrorDlg("900002", "SQL Error on Command : \r" + error, "DataCMN", "CommonSQL");
+                        gErrorMsg = error;
+                      }};
+  return ExecBatch(run, sfg_SQLBuffer(1), 1);
+}

@@ -29,6 +29,9 @@ class TcData {
   bool Disconnect_Common();
   void Close_Query_Common();
   void CloseDB_Common();
+
+  // Runs gSQL on the common connection in one transaction; gSQL is emptied.
+  bool cmn_ExecSQL();
 };
 
 extern std::unique_ptr<TcData> cData;

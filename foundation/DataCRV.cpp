@@ -89,3 +89,22 @@ void TgData::Close_Query_Remote() {
 }
 
 void TgData::CloseDB_Remote() { RemoteDB.close(); }
+
+bool TgData::crv_ExecSQL(int xMemoNo) {
+  const TBatchRun run{Corvane, vUpdSQL, "SQL/SQLError-Corvane.TXT", true, false, true,
+                      [](const std::string& error, int memoNo) {
+                        sfg_ErrorDlg("900001", "SQL Error on Command[" + std::to_string(memoNo) + "] : \r" + error,
+                                     "DataCRV", "crv_ExecSQL");
+                        gErrorMsg = error;
+                      }};
+  return ExecBatch(run, sfg_SQLBuffer(xMemoNo), xMemoNo);
+}
+
+bool TgData::rem_ExecSQL(int xMemoNo) {
+  const TBatchRun run{RemoteDB, remUpdSQL, "SQL/SQLError-RemoteDB.TXT", true, false, false,
+                      [](const std::string& error, int) {
+                        sfg_ErrorDlg("900001", "SQL Error on Command : \r" + error, "DataCRV", "rem_ExecSQL");
+                        gErrorMsg = error;
+                      }};
+  return ExecBatch(run, sfg_SQLBuffer(xMemoNo), xMemoNo);
+}

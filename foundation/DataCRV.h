@@ -104,6 +104,12 @@ class TgData {
                         const std::string& xUser, const std::string& xPswd);
   void Close_Query_Remote();
   void CloseDB_Remote();
+
+  // Runs SQL batch buffer 1 (gSQL) or, for any other number, gSQL2 on the
+  // store connection in one transaction; the buffer is emptied.
+  bool crv_ExecSQL(int xMemoNo);
+  // As crv_ExecSQL, on the second store connection.
+  bool rem_ExecSQL(int xMemoNo);
 };
 
 extern std::unique_ptr<TgData> gData;

@@ -1,10 +1,16 @@
 #include "foundation/DataModules.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "foundation/DataCFG.h"
 #include "foundation/DataCMN.h"
 #include "foundation/DataCRV.h"
 #include "foundation/DataSYS.h"
 #include "foundation/DataTIL.h"
+#include "foundation/SysFuncGlobal.h"
+#include "platform/db/Database.h"
 
 void CreateDataModules() {
   cfgData = std::make_unique<TcfgData>();
@@ -25,4 +31,49 @@ void FreeDataModules() {
 std::string ConnectSuggestion() {
   return "Run the Corvane Setup module to check the database settings of this machine.\r\r"
          " Check that the SQL Driver or the Host address is correct";
+}
+
+namespace {
+
+// Replaces the error file with the command text; a file that cannot be
+// written raises.
+void saveErrorFile(const std::string& path, const std::string& command) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << command << "\r\n";
+  out.flush();
+  if (!out) throw platform::Error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+}
+
+}  // namespace
+
+bool ExecBatch(const TBatchRun& run, std::vector<std::string>& xBuffer, int xMemoNo) {
+  if (run.clearErrorFirst) gErrorMsg.clear();
+  if (xBuffer.empty()) return true;
+
+  std::string command;
+  for (const auto& line : xBuffer) command += line + "\r\n";
+  xBuffer.clear();
+
+  run.connection.beginTransaction();
+  run.executor.close();
+  run.executor.clearSQL();
+  run.executor.addSQL(command);
+  try {
+    run.executor.execSQL();
+    run.connection.commitTransaction();
+  } catch (const std::exception& e) {
+    const std::string error = e.what();
+    try {
+      run.connection.rollbackTransaction();
+    } catch (const std::exception&) {
+      // the failed batch is discarded with the transaction either way
+    }
+    const std::string file = gEXEPath + run.errorFile;
+    if (!run.reportBeforeFile) saveErrorFile(file, command);
+    run.report(error, xMemoNo);
+    if (run.reportBeforeFile) saveErrorFile(file, command);
+    return false;
+  }
+  if (run.clearLogOnSuccess) gErrorLogMsg.clear();
+  return true;
 }

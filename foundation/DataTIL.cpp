@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "foundation/DataModules.h"
 #include "foundation/SysFuncGlobal.h"
 
 std::unique_ptr<TtData> tData;
@@ -46,3 +47,11 @@ void TtData::Close_Query_TIL() {
 }
 
 void TtData::CloseDB_TIL() { CorvaneTILL.close(); }
+
+bool TtData::til_ExecSQL() {
+  const TBatchRun run{CorvaneTILL, tUpdSQL, "SQL/SQLError-TIL.TXT", false, false, false,
+                      [](const std::string& error, int) {
+                        sfg_ErrorDlg("900001", "SQL Error on Command : \r" + error, "DataTIL", "til_ExecSQL");
+                      }};
+  return ExecBatch(run, sfg_SQLBuffer(1), 1);
+}

@@ -33,6 +33,9 @@ class TtData {
   bool Disconnect_TIL();
   void Close_Query_TIL();
   void CloseDB_TIL();
+
+  // Runs gSQL on the till connection in one transaction; gSQL is emptied.
+  bool til_ExecSQL();
 };
 
 extern std::unique_ptr<TtData> tData;

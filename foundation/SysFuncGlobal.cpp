@@ -1,6 +1,7 @@
 #include "foundation/SysFuncGlobal.h"
 
 #include <cfenv>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -542,4 +543,73 @@ void sfg_ErrorDlg(const std::string& xErrorNo, const std::string& xMessage, cons
   gErrorMsg.clear();
   gErrorComment.clear();
   platform::ui::presenter().processMessages();
+}
+
+TLineList& sfg_SQLBuffer(int xMemoNo) {
+  auto& buffer = xMemoNo == 1 ? gSQL : gSQL2;
+  if (!buffer) buffer = std::make_unique<TLineList>();
+  return *buffer;
+}
+
+bool sfg_AddSQL(const std::string& xSQL, const std::string& xFunction) {
+  TLineList& buffer = sfg_SQLBuffer(1);
+  if (text::upperAscii(xFunction) == "NEW") buffer.clear();
+  buffer.push_back(xSQL + " ;");
+  return true;
+}
+
+void sfg_ClearSQL() { sfg_SQLBuffer(1).clear(); }
+
+std::string sfg_GetServerDate() {
+  std::string result = "Not Found";
+  auto& query = cData->vcLoadQuery1;
+  try {
+    query.close();
+    query.clearSQL();
+    query.addSQL("SELECT current_timestamp as SDate");
+    query.open();
+    if (!query.isEmpty()) {
+      query.first();
+      result = sfg_StripCodeSpace(query.fieldByName("SDate").asString());
+    }
+  } catch (const std::exception& e) {
+    sfg_ErrorDlg("SFG-007", std::string("Error reading GetServerDate\r\r") + e.what(), "SysFuncGlobal",
+                 "sfg_GetServerDate");
+  }
+  query.close();
+  return result;
+}
+
+namespace {
+
+// Reads a date written year/month/day; raises "'<text>' is not a valid date".
+std::chrono::year_month_day readDate(const std::string& xDate) {
+  const auto fail = [&] { return platform::ConversionError("'" + xDate + "' is not a valid date"); };
+  int parts[3] = {0, 0, 0};
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t end = i < 2 ? xDate.find('/', start) : xDate.size();
+    if (end == std::string::npos || end == start || end - start > 4) throw fail();
+    for (std::size_t k = start; k < end; ++k) {
+      if (xDate[k] < '0' || xDate[k] > '9') throw fail();
+      parts[i] = parts[i] * 10 + (xDate[k] - '0');
+    }
+    start = end + 1;
+  }
+  const std::chrono::year_month_day date{std::chrono::year(parts[0]), std::chrono::month(static_cast<unsigned>(parts[1])),
+                                         std::chrono::day(static_cast<unsigned>(parts[2]))};
+  if (!date.ok() || parts[0] < 1) throw fail();
+  return date;
+}
+
+}  // namespace
+
+std::string sfg_Date(std::int32_t xAddDays) {
+  const std::string serverDate = sfg_GetServerDate();
+  std::chrono::year_month_day date = readDate(serverDate);
+  if (xAddDays != 0) date = std::chrono::sys_days(date) + std::chrono::days(xAddDays);
+  const int year = static_cast<int>(date.year());
+  if (year < 1 || year > 9999) throw platform::RangeError();
+  return std::to_string(year) + "/" + twoDigits(static_cast<int>(static_cast<unsigned>(date.month()))) + "/" +
+         twoDigits(static_cast<int>(static_cast<unsigned>(date.day())));
 }

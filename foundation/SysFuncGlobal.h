@@ -183,3 +183,22 @@ bool sfg_GetErrorMessage(std::int32_t xErrorNo);
 
 // Clears scratch values: "S", "I", "D" or "B" one group, "" all of them.
 void sfg_ResetParamFields(const std::string& xType);
+
+// Appends one statement to gSQL as a line ending in " ;"; xFunction "NEW"
+// (any letter case) empties gSQL first. Always true.
+bool sfg_AddSQL(const std::string& xSQL, const std::string& xFunction);
+
+// Empties gSQL.
+void sfg_ClearSQL();
+
+// SQL batch buffer 1 (gSQL) or, for any other number, gSQL2.
+TLineList& sfg_SQLBuffer(int xMemoNo);
+
+// The common database server's current date as text in the suite's date
+// form, or "Not Found" after reporting why it could not be read.
+std::string sfg_GetServerDate();
+
+// The common database server's date plus xAddDays days as yyyy/mm/dd.
+// Raises ConversionError "'Not Found' is not a valid date" when the server
+// date cannot be read.
+std::string sfg_Date(std::int32_t xAddDays);

@@ -1,0 +1,30 @@
+#include "foundation/SysLoadCommon.h"
+
+#include <exception>
+
+#include "foundation/DataCMN.h"
+#include "foundation/SysFuncGlobal.h"
+#include "platform/system/Text.h"
+
+std::string slc_GetEXETitle(const std::string& xEXEName) {
+  std::string result;
+  const auto point = xEXEName.find('.');
+  const std::string program = point == std::string::npos ? std::string() : xEXEName.substr(0, point);
+
+  auto& query = cData->vcLoadQuery1;
+  query.close();
+  query.clearSQL();
+  query.addSQL("SELECT * FROM vcMainMenu WITH (NOLOCK)");
+  query.addSQL(" WHERE [PgmName] = " + platform::text::quoted(program));
+  try {
+    query.open();
+    if (!query.isEmpty()) {
+      query.first();
+      result = query.fieldByName("DisplayName").asString();
+    }
+  } catch (const std::exception&) {
+    sfg_ErrorDlg("SLC-004", "SQL Error on : vcMainMenu", "SysLoadCommon", "slc_GetEXETitle");
+  }
+  query.close();
+  return result;
+}
