@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+// The checked-in folder, compiled in; CORVANE_FIXTURES overrides it.
+#ifndef CORVANE_FIXTURES_DIR
+#define CORVANE_FIXTURES_DIR "tests/fixtures"
+#endif
+
 namespace testsupport {
 
 platform::ui::RecordingPresenter& presenter() {
@@ -34,7 +39,7 @@ TempDir::~TempDir() {
 
 std::string fixturesDir() {
   const char* dir = std::getenv("CORVANE_FIXTURES");
-  std::string out = dir != nullptr ? dir : "tests/fixtures";
+  std::string out = dir != nullptr ? dir : CORVANE_FIXTURES_DIR;
   if (out.back() != '/') out += '/';
   return out;
 }

@@ -1,0 +1,182 @@
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "platform/system/Text.h"
+
+namespace platform::http {
+namespace {
+
+std::mutex timeoutsMutex;
+Timeouts currentDefaults;
+
+void initCurl() {
+  static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (init != CURLE_OK) throw RequestError(curl_easy_strerror(init));
+}
+
+struct EasyDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+// What one transfer gave: libcurl's code and its own error text, or the
+// status and body of the response.
+struct Outcome {
+  CURLcode code = CURLE_OK;
+  std::string error;
+  long status = 0;
+  std::string body;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
+  try {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+  } catch (...) {
+    return 0;  // libcurl ends the transfer with a write error
+  }
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return platform::text::upperAscii(a) == platform::text::upperAscii(b);
+}
+
+bool holdsLineBreak(std::string_view s) { return s.find_first_of("\r\n") != s.npos; }
+bool holdsNul(std::string_view s) { return s.find('\0') != s.npos; }
+
+void append(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (!grown) throw std::bad_alloc();
+  list.release();
+  list.reset(grown);
+}
+
+HeaderList headerLines(const Request& request) {
+  HeaderList list;
+  bool hasContentType = false;
+  for (const auto& h : request.headers()) {
+    if (h.name.empty() || holdsLineBreak(h.name) || holdsNul(h.name) || h.name.find_first_of(":; ") != h.name.npos) {
+      throw platform::Error("Invalid HTTP header name \"" + h.name + "\"");
+    }
+    // A line break would start a header of its own.
+    if (holdsLineBreak(h.value)) throw platform::Error(h.name + " holds a line break");
+    if (holdsNul(h.value)) throw platform::Error(h.name + " holds a NUL character");
+    hasContentType = hasContentType || sameName(h.name, "Content-Type");
+    // "Name;" is how libcurl sends a header with an empty value; "Name:" would drop it.
+    append(list, h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
+  }
+  if (!hasContentType && !request.contentType().empty()) {
+    append(list, "Content-Type: " + request.contentType());
+  }
+  return list;
+}
+
+template <typename T>
+void setOption(CURL* curl, CURLoption option, T value) {
+  const CURLcode code = curl_easy_setopt(curl, option, value);
+  if (code != CURLE_OK) throw platform::Error(std::string("HTTP client setup failed: ") + curl_easy_strerror(code));
+}
+
+Outcome perform(const std::string& url, const curl_slist* headers, const std::string& body, const Timeouts& timeouts) {
+  Outcome outcome;
+  Easy curl(curl_easy_init());
+  if (!curl) {
+    outcome.code = CURLE_FAILED_INIT;
+    outcome.error = curl_easy_strerror(CURLE_FAILED_INIT);
+    return outcome;
+  }
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  setOption(c, CURLOPT_ERRORBUFFER, errorBuffer);
+  setOption(c, CURLOPT_NOSIGNAL, 1L);
+  setOption(c, CURLOPT_URL, url.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075500
+  setOption(c, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+  setOption(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+  setOption(c, CURLOPT_FOLLOWLOCATION, 0L);
+  setOption(c, CURLOPT_POST, 1L);
+  setOption(c, CURLOPT_POSTFIELDS, body.data());
+  setOption(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  setOption(c, CURLOPT_HTTPHEADER, const_cast<curl_slist*>(headers));
+  setOption(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+  setOption(c, CURLOPT_TIMEOUT_MS, static_cast<long>((timeouts.connect + timeouts.response).count()));
+  setOption(c, CURLOPT_WRITEFUNCTION, &collect);
+  setOption(c, CURLOPT_WRITEDATA, &outcome.body);
+
+  outcome.code = curl_easy_perform(c);
+  if (outcome.code != CURLE_OK) {
+    outcome.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome.code);
+    outcome.body.clear();
+    return outcome;
+  }
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &outcome.status);
+  return outcome;
+}
+
+}  // namespace
+
+RequestError::RequestError(const std::string& transportMessage)
+    : platform::Error("REST request failed: " + transportMessage) {}
+
+Timeouts defaultTimeouts() {
+  std::lock_guard lock(timeoutsMutex);
+  return currentDefaults;
+}
+
+void setDefaultTimeouts(const Timeouts& timeouts) {
+  std::lock_guard lock(timeoutsMutex);
+  currentDefaults = timeouts;
+}
+
+void Request::setHeader(std::string name, std::string value) {
+  std::erase_if(headers_, [&](const Header& h) { return sameName(h.name, name); });
+  headers_.push_back({std::move(name), std::move(value)});
+}
+
+const std::string* Request::header(std::string_view name) const {
+  for (const auto& h : headers_) {
+    if (sameName(h.name, name)) return &h.value;
+  }
+  return nullptr;
+}
+
+void Request::setBody(std::string body, std::string contentType) {
+  body_ = std::move(body);
+  contentType_ = std::move(contentType);
+}
+
+std::string Client::address(std::string_view resource) const {
+  std::string base = platform::text::trim(baseURL_);
+  if (base.empty()) throw platform::Error("The base URL is empty");
+  if (base.find("://") == std::string::npos) base = "http://" + base;
+  if (base.find_first_not_of('/', base.find("://") + 3) == std::string::npos) {
+    throw platform::Error("The base URL \"" + baseURL_ + "\" names no host");
+  }
+  if (base.ends_with('/')) base.pop_back();
+  return base + "/" + std::string(resource);
+}
+
+void Client::execute(const Request& request, Response& response) const {
+  response.clear();
+  const std::string url = address(request.resource());
+  const HeaderList headers = headerLines(request);
+  initCurl();
+
+  const Outcome outcome = perform(url, headers.get(), request.body(), timeouts_);
+  if (outcome.code != CURLE_OK) throw RequestError(outcome.error);
+  response.set(static_cast<int>(outcome.status), outcome.body);
+  if (outcome.status >= 500) throw ServerError(response.status(), response.text());
+}
+
+}  // namespace platform::http
