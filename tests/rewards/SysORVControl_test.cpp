@@ -1,0 +1,314 @@
+#include "rewards/SysORVControl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/DataCMN.h"
+#include "foundation/DataCRV.h"
+#include "foundation/DataModules.h"
+#include "foundation/SysFuncCorvane.h"
+#include "foundation/SysFuncGlobal.h"
+#include "foundation/SysServerUtils.h"
+#include "platform/db/Database.h"
+#include "platform/json/Json.h"
+#include "rewards/SysOrvanta.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/StoreSeed.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandinServer.h"
+
+namespace {
+
+using testsupport::SeedDocument;
+using testsupport::SeedLine;
+
+// A store with its common database, the platform settings in the parameter
+// grid and the stand-in platform on 127.0.0.1.
+class TriggerCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDataModules();
+    gEXEPath = dir.path();
+    std::filesystem::create_directory(dir.path() + "SQL");
+    testsupport::createDatabase(dir.path(), "store.db", "store");
+    testsupport::createDatabase(dir.path(), "common.db", "common");
+    gCmnConnector = testsupport::kSqliteConnector;
+    gCmnHost = dir.path();
+    gCmnDBName = "common.db";
+    ASSERT_TRUE(cData->ConnectDB_Common());
+    ASSERT_TRUE(gData->ConnectDB_CRV(testsupport::kSqliteConnector, dir.path(), "store.db", "", ""));
+    gPCName = "PC01";
+
+    platform.start();
+    sfcrv_InitSystem();
+    setParams({{"SYS", "211", platform.baseURL()},
+               {"SYS", "212", "orv-user"},
+               {"SYS", "213", "pa'ss"},
+               {"SYS", "214", "POS"},
+               {"SYS", "215", "PARTNER01"},
+               {"CO", "76", "CASH"}});
+    sysORV_CO = "01";
+    sysORV_Branch = "001";
+    syss_LogSink = [this](const std::string& line) { log.push_back(line); };
+  }
+
+  void TearDown() override {
+    syss_LogSink = nullptr;
+    platform.stop();
+    FreeDataModules();
+    gEXEPath.clear();
+    gErrorMsg.clear();
+    sfg_ClearSQL();
+  }
+
+  void setParams(const std::vector<std::vector<std::string>>& rows) {
+    grdParams->setRowCount(static_cast<int>(rows.size()) + 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      grdParams->setCell(0, static_cast<int>(i) + 1, rows[i][0]);
+      grdParams->setCell(1, static_cast<int>(i) + 1, rows[i][1]);
+      grdParams->setCell(3, static_cast<int>(i) + 1, rows[i][2]);
+    }
+  }
+
+  // A pending trigger with a one-line cash sale.
+  static SeedDocument sale(const std::string& docNo, const std::string& createTime) {
+    SeedLine bread{.stockCode = "BREAD", .barcode = "6001001", .description = "Bread", .deptCode = "BAK"};
+    bread.lineTotalIncl = 10;
+    bread.lineVAT = 1.3;
+    return SeedDocument{.docNo = docNo, .createTime = createTime, .totalIncl = 10, .totalVAT = 1.3, .cash = 10,
+                        .lines = {bread}};
+  }
+
+  struct Row {
+    std::string docNo, status, returnMsg, request, response, date, time, user, mac;
+  };
+
+  std::vector<Row> triggers() {
+    platform::db::Connection c;
+    c.setConnectionString("Provider=SQLite;Initial Catalog=store.db;Data Source=" + dir.path() + ";");
+    c.open();
+    std::vector<Row> out;
+    for (const auto& r : c.select("SELECT DocNo, Status, ReturnMsg, APIRequest, APIResponse, ProcessDate, "
+                                  "ProcessTime, ProcessUser, ProcessMacID FROM SvrTrig ORDER BY RecID")
+                             .rows) {
+      out.push_back({r[0].text, r[1].text, r[2].text, r[3].text, r[4].text, r[5].text, r[6].text, r[7].text,
+                     r[8].text});
+    }
+    return out;
+  }
+
+  std::vector<std::vector<platform::db::Value>> logRows() {
+    platform::db::Connection c;
+    c.setConnectionString("Provider=SQLite;Initial Catalog=store.db;Data Source=" + dir.path() + ";");
+    c.open();
+    return c.select("SELECT CO, Branch, LogDate, DocNo, TxTp, APIRequestbody, APIResponse, APIErrorMsg, "
+                    "APIEndpoint, BaseURL, XUsername, XPassword, XPlatformType, CardNo FROM SysOrvantaLogs")
+        .rows;
+  }
+
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& line : log) out.push_back(line.substr(line.find("]  ") + 3));
+    return out;
+  }
+
+  testsupport::TempDir dir;
+  testsupport::StoreSeed seed{dir.path() + "store.db"};
+  testsupport::FixedClock clock{2025, 2, 16, 14, 3, 7};
+  standin::Server platform;
+  std::vector<std::string> log;
+};
+
+TEST_F(TriggerCycle, NothingPendingLogsAndWritesNothing) {
+  seed.document([] {
+    auto other = sale("OTHERCO", "08:00:00");
+    other.co = "02";
+    return other;
+  }());
+  seed.write();
+  sysORV_ProcessTransactionBatch();
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Processing Transaction Batch...",
+                                                  "No local triggers found to process.", " "}));
+  EXPECT_TRUE(platform.requests().empty());
+  EXPECT_EQ(triggers().at(0).status, "0");
+}
+
+TEST_F(TriggerCycle, AcceptedBatchMarksTheTenOldestProcessed) {
+  for (int i = 12; i >= 1; --i) {
+    char time[16];
+    std::snprintf(time, sizeof time, "09:%02d:00", i);
+    seed.document(sale("DOC" + std::to_string(i), time));
+  }
+  // Not selected: another branch, another trigger type, and rows already done.
+  auto otherBranch = sale("OTHERBR", "08:00:00");
+  otherBranch.branch = "002";
+  seed.document(otherBranch);
+  seed.sql("INSERT INTO SvrTrig (CO, Branch, TxTp, Status, CreateDate, CreateTime, DocNo) "
+           "VALUES ('01', '001', 'POSXYZ', '0', '2025/02/16', '08:00:00', 'OTHERTYPE'), "
+           "('01', '001', 'POSORV', '5', '2025/02/16', '08:00:00', 'FAILED'), "
+           "('01', '001', 'POSORV', '9', '2025/02/16', '08:00:00', 'DONE')");
+  seed.write();
+  platform.setBody("{\"accepted\":10}");
+
+  sysORV_ProcessTransactionBatch();
+
+  const auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto body = platform::json::parse(requests[0].body);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(requests[0].body.find("\"DOC11\""), std::string::npos);
+  EXPECT_EQ(requests[0].body.find("\"DOC12\""), std::string::npos);
+
+  int processed = 0;
+  for (const auto& row : triggers()) {
+    SCOPED_TRACE(row.docNo);
+    const bool oldestTen = row.docNo.rfind("DOC", 0) == 0 && row.docNo != "DOC11" && row.docNo != "DOC12";
+    if (!oldestTen) {
+      EXPECT_TRUE(row.status != "9" || row.docNo == "DONE");
+      EXPECT_EQ(row.request, "");
+      continue;
+    }
+    ++processed;
+    EXPECT_EQ(row.status, "9");
+    EXPECT_EQ(row.returnMsg, "Successfully Processed!");
+    EXPECT_EQ(row.request, requests[0].body);
+    EXPECT_EQ(row.response, "{\"accepted\":10}");
+    EXPECT_EQ(row.date, "2025/02/16");
+    EXPECT_EQ(row.time, "14:03:07");
+    EXPECT_EQ(row.user, "OTSVR");
+    EXPECT_EQ(row.mac, "PC01");
+  }
+  EXPECT_EQ(processed, 10);
+  EXPECT_EQ(messages().at(messages().size() - 2), "10 records processed.");
+  EXPECT_TRUE(logRows().empty());
+  EXPECT_EQ(oOrvantaAPI, nullptr);
+  EXPECT_EQ(vQryDocHeader, nullptr);
+}
+
+TEST_F(TriggerCycle, RejectedBatchMarksEveryRowFailedAndLogsTheSend) {
+  seed.document(sale("DOC1", "09:01:00"));
+  auto last = sale("DOC2", "09:02:00");
+  last.co = "01";
+  last.cardNo = "CARD-2";
+  seed.document(last);
+  seed.write();
+  platform.setStatus(400);
+  const std::string body = "{\"errorMessage\":\"can't take " + std::string(220, 'x') + "\"}";
+  platform.setBody(body);
+
+  sysORV_ProcessTransactionBatch();
+
+  const std::string reason = "[si_OrvantaUpdates] Failed To Send Transaction Batch! Reason: Request failed: 400 " + body;
+  const auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  for (const auto& row : triggers()) {
+    SCOPED_TRACE(row.docNo);
+    EXPECT_EQ(row.status, "5");
+    EXPECT_EQ(row.returnMsg, reason.substr(0, 200));  // the quote inside is stored as it is
+    EXPECT_EQ(row.request, requests[0].body);
+    EXPECT_EQ(row.response, "");
+  }
+  const auto logged = logRows();
+  ASSERT_EQ(logged.size(), 1u);
+  const auto& l = logged[0];
+  EXPECT_EQ(l[0].text, "01");
+  EXPECT_EQ(l[2].text, "2025/02/16");
+  EXPECT_EQ(l[3].text, "DOC2");  // the last document of the batch
+  EXPECT_EQ(l[5].text, requests[0].body);
+  EXPECT_EQ(l[6].text, "");
+  EXPECT_EQ(l[7].text, "Request failed: 400 " + body);
+  EXPECT_EQ(l[8].text, "Transaction Batch");
+  EXPECT_EQ(l[11].text, "pa'ss");
+  EXPECT_EQ(l[13].text, "CARD-2");
+
+  // Failed rows are not selected again.
+  log.clear();
+  sysORV_ProcessTransactionBatch();
+  EXPECT_EQ(messages().at(1), "No local triggers found to process.");
+  EXPECT_EQ(platform.requests().size(), 1u);
+}
+
+TEST_F(TriggerCycle, MissingDocumentFailsTheBatchWithoutARequest) {
+  seed.document(sale("DOC1", "09:01:00"));
+  auto missing = sale("DOC2", "09:02:00");
+  missing.withHeader = false;
+  seed.document(missing);
+  seed.write();
+
+  sysORV_ProcessTransactionBatch();
+
+  EXPECT_TRUE(platform.requests().empty());
+  for (const auto& row : triggers()) {
+    EXPECT_EQ(row.status, "5");
+    EXPECT_EQ(row.returnMsg, "Unable to Create Orvanta Transaction Batch Payload!");
+    EXPECT_EQ(row.request, "");
+  }
+}
+
+TEST_F(TriggerCycle, FailedWriteBackLeavesEveryRowPending) {
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.document(sale("DOC2", "09:02:00"));
+  seed.sql("CREATE TRIGGER refuse BEFORE UPDATE ON SvrTrig WHEN OLD.DocNo = 'DOC2' "
+           "BEGIN SELECT RAISE(ABORT, 'row locked'); END");
+  seed.write();
+
+  sysORV_ProcessTransactionBatch();
+
+  EXPECT_EQ(platform.requests().size(), 1u);
+  for (const auto& row : triggers()) EXPECT_EQ(row.status, "0");
+  const auto& shown = testsupport::presenter().shown;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].report.errorNo, "900001");
+  for (const auto& m : messages()) EXPECT_EQ(m.find("records processed."), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "SQL/SQLError-Corvane.TXT"));
+}
+
+TEST_F(TriggerCycle, UnreadableServerDateLeavesEveryRowPending) {
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.write();
+  cData->CorvaneCommon.close();
+  cData->CorvaneCommon.setConnectionString("Provider=SQLite;Initial Catalog=gone.db;Data Source=" + dir.path() + ";");
+
+  sysORV_ProcessTransactionBatch();
+
+  EXPECT_EQ(triggers().at(0).status, "0");
+  EXPECT_EQ(gErrorMsg, "SQL Error reading Server Triggers on [" + dir.path() + "] store.db\r"
+                       "'Not Found' is not a valid date");
+  EXPECT_EQ(log.at(log.size() - 2).rfind("! <- [", 0), 0u);
+  EXPECT_EQ(testsupport::presenter().shown.at(0).report.errorNo, "SFG-007");
+}
+
+TEST_F(TriggerCycle, FailedSendWithoutServerDateWritesNoFailureLog) {
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.write();
+  platform.setStatus(400);
+  platform.setBody("{\"errorMessage\":\"no\"}");
+  cData->CorvaneCommon.close();
+  cData->CorvaneCommon.setConnectionString("Provider=SQLite;Initial Catalog=gone.db;Data Source=" + dir.path() + ";");
+
+  sysORV_ProcessTransactionBatch();
+
+  EXPECT_EQ(platform.requests().size(), 1u);
+  EXPECT_TRUE(logRows().empty());
+  EXPECT_EQ(si_ErrorMsg, "[si_OrvantaUpdates] Error has occured doing orvanta updates: 'Not Found' is not a valid date");
+  EXPECT_EQ(si_APIResponse, "");
+  EXPECT_EQ(triggers().at(0).status, "0");
+}
+
+TEST_F(TriggerCycle, FirstRowOfAnotherLetterCaseIsNotSent) {
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.sql("UPDATE SvrTrig SET TxTp = 'posorv'");
+  seed.write();
+
+  sysORV_ProcessTransactionBatch();
+
+  EXPECT_TRUE(platform.requests().empty());
+  const auto row = triggers().at(0);
+  EXPECT_EQ(row.status, "9");
+  EXPECT_EQ(row.returnMsg, "Successfully Processed!");
+}
+
+}  // namespace
