@@ -12,17 +12,8 @@
 
 namespace {
 
-std::string openError(const std::string& connectionString) {
-  platform::db::Connection connection;
-  connection.setConnectionString(connectionString);
-  try {
-    connection.open();
-  } catch (const platform::db::DbError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "opened: " << connectionString;
-  return {};
-}
+using testsupport::openError;
+
 
 // The common database as the [Common] section of the configuration names it.
 class CommonModule : public ::testing::Test {

@@ -13,22 +13,12 @@
 
 namespace {
 
+using testsupport::openError;
+
 using testsupport::kSqliteConnector;
 
 const std::string kSuggestionEnd = "\r\r Check that the SQL Driver or the Host address is correct";
 
-// The text the database layer gives for a connection string that does not open.
-std::string openError(const std::string& connectionString) {
-  platform::db::Connection connection;
-  connection.setConnectionString(connectionString);
-  try {
-    connection.open();
-  } catch (const platform::db::DbError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "opened: " << connectionString;
-  return {};
-}
 
 class StoreModule : public ::testing::Test {
  protected:

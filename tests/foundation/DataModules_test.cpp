@@ -16,20 +16,11 @@
 
 namespace {
 
+using testsupport::openError;
+
 using platform::ui::MessageKind;
 using platform::ui::RecordingPresenter;
 
-std::string openError(const std::string& connectionString) {
-  platform::db::Connection connection;
-  connection.setConnectionString(connectionString);
-  try {
-    connection.open();
-  } catch (const platform::db::DbError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "opened: " << connectionString;
-  return {};
-}
 
 class DataModules : public ::testing::Test {
  protected:

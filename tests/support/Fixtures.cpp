@@ -1,5 +1,7 @@
 #include "tests/support/Fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,18 @@ std::string connectionString(const std::string& path) {
 }
 
 }  // namespace
+
+std::string openError(const std::string& connectionString) {
+  platform::db::Connection connection;
+  connection.setConnectionString(connectionString);
+  try {
+    connection.open();
+  } catch (const platform::db::DbError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "opened: " << connectionString;
+  return {};
+}
 
 void runSql(const std::string& path, const std::string& sql) {
   platform::db::Connection connection;

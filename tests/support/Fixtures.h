@@ -13,6 +13,10 @@ void createDatabase(const std::string& dir, const std::string& name, const std::
 // Runs SQL statements on the SQLite file at path.
 void runSql(const std::string& path, const std::string& sql);
 
+// The error text the database layer gives for a connection string that
+// does not open; a test failure when it opens.
+std::string openError(const std::string& connectionString);
+
 // The connector values that open the SQLite file dir + name through the
 // connection strings of the suite: connector "SQLite", host = the folder,
 // database = the file name.

@@ -13,38 +13,27 @@
 
 #include "foundation/SysFuncGlobal.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "tests/support/QtTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 class SystemErrorWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testsupport::ensureQApplication(); }
 
   // Runs act on the system-error window once it is open modally.
   static void whenShown(std::function<void(TfrmCMN001*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-      if (auto* window = dynamic_cast<TfrmCMN001*>(QApplication::activeModalWidget())) {
-        timer->stop();
-        timer->deleteLater();
-        // Keys reach the shortcuts of the active window only.
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        act(window);
-        if (window->isVisible()) {
-          ADD_FAILURE() << "the window is still open";
-          window->btnClose->click();
-        }
+    testsupport::whenModal<TfrmCMN001>([act](TfrmCMN001* window) {
+      // Keys reach the shortcuts of the active window only.
+      window->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+      act(window);
+      if (window->isVisible()) {
+        ADD_FAILURE() << "the window is still open";
+        window->btnClose->click();
       }
     });
-    timer->start();
   }
 
   static platform::ui::ErrorReport report(bool withComments) {

@@ -8,18 +8,14 @@
 
 #include "foundation/SysFuncGlobal.h"
 #include "foundation/ui/MainImages.h"
+#include "tests/support/QtTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 class StatusPanel : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testsupport::ensureQApplication(); }
 
   void TearDown() override {
     for (auto& s : gStatusType) s.clear();

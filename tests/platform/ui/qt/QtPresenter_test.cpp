@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "tests/support/QtTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -20,29 +21,12 @@ using platform::ui::QtPresenter;
 
 class QtPresenterTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testsupport::ensureQApplication(); }
   void TearDown() override {
     while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
   }
 
-  // Runs act on the next modal window once it is open.
-  static void whenModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-      }
-    });
-    timer->start();
-  }
+  static void whenModal(std::function<void(QWidget*)> act) { testsupport::whenModal<QWidget>(std::move(act)); }
 
   static ErrorReport report() {
     ErrorReport r;
