@@ -11,6 +11,25 @@ std::unique_ptr<platform::TextGrid> grdHQTriggers, grdVATRate, grdPostGL, grdPar
 
 std::string gUserGroup;
 
+std::string gUserLogInCode;
+std::string gDefWH, gDefSalesRep, gDefAccount, gDefTillNo;
+std::string gSupervisor, gSuperCardNo;
+std::string gAllowCash, gAllowCheques, gAllowCreditCards, gAllowVouchers, gAllowTransfers;
+std::string gAllowTenderTypes1, gAllowTenderTypes2, gAllowTenderTypes3, gAllowTenderTypes4;
+std::string gTenderType1, gTenderType2, gTenderType3, gTenderType4;
+double gLimitCash = 0, gLimitCreditCards = 0, gLimitVouchers = 0, gLimitTransfers = 0;
+double gLimitTenderType1 = 0, gLimitTenderType2 = 0, gLimitTenderType3 = 0, gLimitTenderType4 = 0;
+std::string gTenderForm1, gTenderForm2, gTenderForm3, gTenderForm4;
+std::string gAllowViewCost, gAllowViewProfit;
+std::string gCOFTillNo, gCOFName;
+
+std::string gStkBranch, gCrdBranch, gDebBranch, gGlgBranch, gPurBranch, gVIPBranch;
+
+std::int32_t gCostDecimal = 0;
+std::string gGLSubAcc;
+std::int32_t gGLAccLen = 0;
+std::int32_t gGLSubAccLen = 0;
+
 namespace {
 
 std::unique_ptr<platform::TextGrid> workGrid(const std::vector<std::string>& captions) {
