@@ -115,6 +115,9 @@ class SqliteBackend final : public Backend {
       tail = next;
       if (!statement) continue;  // only blanks or comments
 
+      // The first step may prepare the statement again after another
+      // connection changed the schema, so the columns are read after it.
+      int rc = check(db_.get(), sqlite3_step(statement.get()));
       const int columns = sqlite3_column_count(statement.get());
       const bool capture = result != nullptr && !captured && columns > 0;
       if (capture) {
@@ -124,7 +127,7 @@ class SqliteBackend final : public Backend {
           result->columns.emplace_back(name != nullptr ? name : "");
         }
       }
-      while (check(db_.get(), sqlite3_step(statement.get())) == SQLITE_ROW) {
+      for (; rc == SQLITE_ROW; rc = check(db_.get(), sqlite3_step(statement.get()))) {
         if (!capture) continue;
         std::vector<Value> row;
         row.reserve(static_cast<std::size_t>(columns));

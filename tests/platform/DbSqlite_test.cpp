@@ -171,3 +171,25 @@ TEST_F(DbSqlite, WaitsForAnotherWritersLockInsteadOfFailing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DbSqliteSchema, ColumnsFollowASchemaChangedByAnotherConnection) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() + "store.db").close();
+  db::Connection reader, writer;
+  reader.setConnectionString(sqliteString(dir.path(), "store.db"));
+  writer.setConnectionString(sqliteString(dir.path(), "store.db"));
+  reader.open();
+  writer.open();
+  writer.execute("CREATE TABLE T (A TEXT, B TEXT, C TEXT); INSERT INTO T VALUES ('a', 'b', 'c');");
+  EXPECT_EQ(reader.select("SELECT * FROM T").columns, (std::vector<std::string>{"A", "B", "C"}));
+
+  writer.execute("ALTER TABLE T DROP COLUMN B");
+  const auto rows = reader.select("SELECT * FROM T");
+  EXPECT_EQ(rows.columns, (std::vector<std::string>{"A", "C"}));
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.rows[0].at(1).text, "c");
+}
+
+}  // namespace
