@@ -65,9 +65,21 @@ Backend& Connection::backend() const {
   return *backend_;
 }
 
-void Connection::execute(const std::string& sql) { backend().execute(sql); }
+namespace {
+std::uint64_t commands = 0;
+}  // namespace
 
-ResultSet Connection::select(const std::string& sql) { return backend().select(sql); }
+std::uint64_t commandCount() { return commands; }
+
+void Connection::execute(const std::string& sql) {
+  ++commands;
+  backend().execute(sql);
+}
+
+ResultSet Connection::select(const std::string& sql) {
+  ++commands;
+  return backend().select(sql);
+}
 
 void Connection::beginTransaction() {
   Backend& b = backend();

@@ -45,6 +45,10 @@ struct ResultSet {
 
 class Backend;
 
+// Number of commands (queries and batches) sent by all connections of the
+// process so far; for measurements.
+std::uint64_t commandCount();
+
 class Connection {
  public:
   Connection();

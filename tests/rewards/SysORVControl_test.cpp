@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -263,7 +265,10 @@ TEST_F(TriggerCycle, FailedWriteBackLeavesEveryRowPending) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].report.errorNo, "900001");
   for (const auto& m : messages()) EXPECT_EQ(m.find("records processed."), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir.path() + "SQL/SQLError-Corvane.TXT"));
+  std::ifstream file(dir.path() + "SQL/SQLError-Corvane.TXT");
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("UPDATE SvrTrig SET [Status] = '9'"), std::string::npos);
+  EXPECT_NE(saved.find("WHERE [RecID] = '2' ;\r\n"), std::string::npos);
 }
 
 TEST_F(TriggerCycle, UnreadableServerDateLeavesEveryRowPending) {
@@ -296,6 +301,19 @@ TEST_F(TriggerCycle, FailedSendWithoutServerDateWritesNoFailureLog) {
   EXPECT_EQ(si_ErrorMsg, "[si_OrvantaUpdates] Error has occured doing orvanta updates: 'Not Found' is not a valid date");
   EXPECT_EQ(si_APIResponse, "");
   EXPECT_EQ(triggers().at(0).status, "0");
+}
+
+TEST_F(TriggerCycle, MissingTriggerColumnEndsTheCycleBeforeAnySend) {
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.sql("ALTER TABLE SvrTrig DROP COLUMN Text3");
+  seed.write();
+
+  sysORV_ProcessTransactionBatch();
+
+  EXPECT_TRUE(platform.requests().empty());
+  EXPECT_EQ(triggers().at(0).status, "0");
+  EXPECT_EQ(gErrorMsg, "SQL Error reading Server Triggers on [" + dir.path() + "] store.db\rField 'Text3' not found");
+  EXPECT_EQ(log.at(log.size() - 2), "! <- [02/16-14:03:07]  " + gErrorMsg);
 }
 
 TEST_F(TriggerCycle, FirstRowOfAnotherLetterCaseIsNotSent) {
