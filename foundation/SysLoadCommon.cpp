@@ -6,10 +6,11 @@
 #include "foundation/SysFuncGlobal.h"
 #include "platform/system/Text.h"
 
+std::string slc_ProgramName(const std::string& xEXEName) { return xEXEName.substr(0, xEXEName.find('.')); }
+
 std::string slc_GetEXETitle(const std::string& xEXEName) {
   std::string result;
-  const auto point = xEXEName.find('.');
-  const std::string program = point == std::string::npos ? std::string() : xEXEName.substr(0, point);
+  const std::string program = slc_ProgramName(xEXEName);
 
   auto& query = cData->vcLoadQuery1;
   query.close();

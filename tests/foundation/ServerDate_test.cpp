@@ -80,7 +80,7 @@ TEST_F(ServerDate, TitleOfTheProgramBeforeItsFirstPoint) {
   } cases[] = {
       {"crvORVSvr.exe", "Orvanta Rewards Upload Service"},
       {"crvORVSvr.old.exe", "Orvanta Rewards Upload Service"},
-      {"crvORVSvr", "No Program Name"},  // no point: the empty program name
+      {"crvORVSvr", "Orvanta Rewards Upload Service"},  // no extension: the whole name
       {"crv'Quote.exe", "Quoted Program"},
       {"unknown.exe", ""},
   };

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/DataCMN.h"
+#include "foundation/DataCRV.h"
+#include "foundation/SysFuncCorvane.h"
+#include "foundation/SysFuncGlobal.h"
+#include "tests/host/ServiceWindow.h"
+#include "tools/standin/StandinServer.h"
+
+namespace {
+
+using Kind = platform::ui::RecordingPresenter::Kind;
+
+// The service window with the stand-in platform on 127.0.0.1.
+class Polling : public hosttest::ServiceWindow {
+ protected:
+  void SetUp() override {
+    ServiceWindow::SetUp();
+    platform.start();
+  }
+  void TearDown() override {
+    platform.stop();
+    ServiceWindow::TearDown();
+  }
+
+  // One tick of the timer, as the message loop delivers it.
+  void tick() { window->MainTimer->OnTimer(); }
+
+  // Position of a message in the log; the log's size when it is not there.
+  std::size_t find(const std::string& message, std::size_t from = 0) const {
+    const auto m = messages();
+    const auto it = std::find(m.begin() + static_cast<std::ptrdiff_t>(std::min(from, m.size())), m.end(), message);
+    return static_cast<std::size_t>(it - m.begin());
+  }
+
+  int count(const std::string& message) const {
+    const auto m = messages();
+    return static_cast<int>(std::count(m.begin(), m.end(), message));
+  }
+
+  standin::Server platform;
+};
+
+TEST_F(Polling, PassOverThreeStoresGoesOnPastOneThatCannotBeOpened) {
+  const auto first = site.addStore("01", "001", platform.baseURL(), 2);
+  const auto third = site.addStore("01", "003", platform.baseURL(), 1);
+  site.addService("01", "001", first, 0, "Store One");
+  site.addService("01", "002", "missing.db", 0, "Store Two");
+  site.addService("01", "003", third, 0, "Store Three");
+  startUp();
+  ASSERT_FALSE(window->closed()) << ::testing::PrintToString(shown());
+
+  tick();
+
+  const auto m = messages();
+  const std::size_t start1 = find("------->> Processing Server: 1 of 3");
+  const std::size_t done1 = find("------->> Processing Server: 1 / 3 ... DONE");
+  ASSERT_LT(start1, done1);
+  ASSERT_LT(done1 + 6, m.size());
+  EXPECT_EQ(m[done1 + 1], " ");
+  EXPECT_EQ(m[done1 + 2], "Service synchronization paused for: 0 seconds!");
+  EXPECT_EQ(m[done1 + 3], "------->> Processing Server: 2 of 3");
+  // The connect's failure text (over two lines), then straight on to the next store: no pause.
+  EXPECT_EQ(m[done1 + 4], "Database Connection Error:");
+  EXPECT_EQ(m[done1 + 5], "SQLite database file '" + site.folder() + "missing.db' does not exist");
+  EXPECT_EQ(m[done1 + 6], "------->> Processing Server: 3 of 3");
+  ASSERT_GE(m.size(), 3u);
+  EXPECT_EQ(m[m.size() - 3], "------->> Processing Server: 3 / 3 ... DONE");
+  EXPECT_EQ(m[m.size() - 2], " ");
+  EXPECT_EQ(m[m.size() - 1], "Service synchronization paused for: 0 seconds!");
+  EXPECT_EQ(count("Service synchronization paused for: 0 seconds!"), 2);
+
+  ASSERT_EQ(testsupport::presenter().shown.size(), 1u) << ::testing::PrintToString(shown());
+  EXPECT_EQ(testsupport::presenter().shown[0].report.routine, "ConnectDB_CRV");
+
+  EXPECT_EQ(platform.requests().size(), 2u);
+  EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"9", "9"}));
+  EXPECT_EQ(site.statuses(third), (std::vector<std::string>{"9"}));
+  EXPECT_EQ(site.triggers(third)[0].processUser, "OTSVR");
+  EXPECT_EQ(window->lblBranch->text().toStdString(), "003 - Store Three");
+  EXPECT_FALSE(gData->Corvane.connected());
+  EXPECT_EQ(grdParams, nullptr);
+
+  // An interval of 0: the timer is switched on again but never ticks.
+  EXPECT_TRUE(window->MainTimer->enabled());
+  EXPECT_EQ(window->MainTimer->interval(), 0);
+  EXPECT_FALSE(window->MainTimer->active());
+}
+
+TEST_F(Polling, StopDuringTheFirstStoreEndsThePassAfterItsPause) {
+  std::vector<std::string> stores;
+  for (const char* branch : {"001", "002", "003"}) {
+    stores.push_back(site.addStore("01", branch, platform.baseURL(), 1));
+    site.addService("01", branch, stores.back(), 0, std::string("Store ") + branch);
+  }
+  startUp();
+  bool pressed = false;
+  testsupport::presenter().onProcessMessages = [&] {
+    if (!pressed && logHas("------->> Processing Server: 1 of 3")) {
+      pressed = true;
+      window->btnStop->click();
+    }
+  };
+
+  tick();
+
+  const auto m = messages();
+  const std::size_t stop = find("Stopping service....");
+  EXPECT_LT(find("------->> Processing Server: 1 of 3"), stop);
+  EXPECT_EQ(find("Service stopped"), stop + 1);
+  ASSERT_GE(m.size(), 3u);
+  EXPECT_EQ(m[m.size() - 3], "------->> Processing Server: 1 / 3 ... DONE");
+  EXPECT_EQ(m[m.size() - 1], "Service synchronization paused for: 0 seconds!");
+  EXPECT_EQ(count("------->> Processing Server: 2 of 3"), 0);
+
+  EXPECT_FALSE(window->MainTimer->enabled());
+  EXPECT_FALSE(window->btnStart->isHidden());
+  EXPECT_FALSE(window->btnClose->isHidden());
+  EXPECT_TRUE(window->btnStop->isHidden());
+  EXPECT_EQ(site.statuses(stores[0]), (std::vector<std::string>{"9"}));
+  EXPECT_EQ(site.statuses(stores[1]), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(site.statuses(stores[2]), (std::vector<std::string>{"0"}));
+
+  // Stopped: Start polls again; Close closes the store connection and the window.
+  window->btnStart->click();
+  EXPECT_TRUE(window->MainTimer->enabled());
+  EXPECT_EQ(messages().back(), "Starting Service....");
+  tick();
+  EXPECT_EQ(site.statuses(stores[1]), (std::vector<std::string>{"9"}));
+  EXPECT_EQ(site.statuses(stores[2]), (std::vector<std::string>{"9"}));
+  EXPECT_TRUE(window->MainTimer->enabled());
+
+  window->btnStop->click();
+  tick();
+  ASSERT_FALSE(window->btnClose->isHidden());
+  window->btnClose->click();
+  EXPECT_TRUE(window->closed());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(gData->Corvane.connected());
+  EXPECT_FALSE(cData->CorvaneCommon.connected());
+}
+
+TEST_F(Polling, StopTakesEffectOnlyAfterAStoreCompletes) {
+  for (const char* branch : {"001", "002", "003"}) {
+    site.addService("01", branch, std::string("missing-") + branch + ".db", 0, "Gone");
+  }
+  startUp();
+  bool pressed = false;
+  testsupport::presenter().onProcessMessages = [&] {
+    if (!pressed && logHas("------->> Processing Server: 1 of 3")) {
+      pressed = true;
+      window->btnStop->click();
+    }
+  };
+
+  tick();
+
+  EXPECT_EQ(count("------->> Processing Server: 3 of 3"), 1);
+  EXPECT_TRUE(window->MainTimer->enabled());
+  EXPECT_FALSE(window->btnStop->isHidden());
+  EXPECT_TRUE(window->btnStart->isHidden());
+}
+
+TEST_F(Polling, TicksOutsideTheDailyWindowOnlyPause) {
+  setenv("CORVANE_START_TIME", "06:00:00", 1);
+  setenv("CORVANE_END_TIME", "22:00:00", 1);
+  site.addService("01", "001", "missing.db", 45, "Store One");
+  startUp();
+  ASSERT_FALSE(window->closed()) << ::testing::PrintToString(shown());
+
+  for (const auto& at : {platform::LocalDateTime{2025, 2, 16, 5, 59, 59}, platform::LocalDateTime{2025, 2, 16, 0, 0, 0},
+                         platform::LocalDateTime{2025, 2, 16, 22, 0, 1},
+                         platform::LocalDateTime{2025, 2, 16, 23, 59, 59}}) {
+    SCOPED_TRACE(at.hour * 10000 + at.minute * 100 + at.second);
+    clock.set(at);
+    tick();
+    // After the end as before the start: paused until the next start.
+    EXPECT_EQ(messages().back(), "Service synchronization paused until: 06:00:00");
+    EXPECT_TRUE(window->MainTimer->enabled());
+    EXPECT_EQ(window->MainTimer->interval(), 45000);
+  }
+  EXPECT_EQ(count("------->> Processing Server: 1 of 1"), 0);
+  EXPECT_TRUE(testsupport::presenter().shown.empty());
+}
+
+TEST_F(Polling, TicksAtTheBoundsOfTheWindowRunAPass) {
+  setenv("CORVANE_START_TIME", "06:00:00", 1);
+  setenv("CORVANE_END_TIME", "22:00:00", 1);
+  const auto store = site.addStore("01", "001", platform.baseURL(), 1);
+  site.addService("01", "001", store, 0, "Store One");
+  startUp();
+
+  int passes = 0;
+  for (const auto& at : {platform::LocalDateTime{2025, 2, 16, 6, 0, 0}, platform::LocalDateTime{2025, 2, 16, 13, 30, 0},
+                         platform::LocalDateTime{2025, 2, 16, 22, 0, 0}}) {
+    SCOPED_TRACE(at.hour);
+    clock.set(at);
+    tick();
+    EXPECT_EQ(count("------->> Processing Server: 1 of 1"), ++passes);
+  }
+  EXPECT_EQ(count("Service synchronization paused until: 06:00:00"), 0);
+  EXPECT_EQ(site.statuses(store), (std::vector<std::string>{"9"}));
+  EXPECT_EQ(platform.requests().size(), 1u);
+}
+
+TEST_F(Polling, AnIntervalTheTimerCannotTakeHaltsTheService) {
+  struct Case {
+    int interval;
+    const char* error;
+  } cases[] = {{-5, "Invalid polling interval: -5 seconds"}, {2147484, "Integer overflow"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interval);
+    site.common("DELETE FROM vcServices; DELETE FROM vcSettings;");
+    site.addService("01", "001", "missing.db", c.interval, "Store One");
+    testsupport::presenter().clear();
+    window = std::make_unique<TfrmMAIN000>();
+    startUp();
+    ASSERT_FALSE(window->closed()) << ::testing::PrintToString(shown());
+
+    tick();
+
+    ASSERT_EQ(testsupport::presenter().shown.size(), 1u) << ::testing::PrintToString(shown());
+    const auto& box = testsupport::presenter().shown[0];
+    EXPECT_EQ(box.kind, Kind::MessageBox);
+    EXPECT_EQ(box.messageKind, platform::ui::MessageKind::Error);
+    EXPECT_EQ(box.text, c.error);
+    EXPECT_FALSE(window->MainTimer->enabled());
+    EXPECT_TRUE(window->btnStart->isHidden());
+    EXPECT_TRUE(window->btnClose->isHidden());
+    EXPECT_FALSE(window->btnStop->isHidden());
+    EXPECT_EQ(count("------->> Processing Server: 1 of 1"), 0);
+    window.reset();
+  }
+}
+
+TEST_F(Polling, AnOwnerDrawnStatusPanelIsPaintedAsAMessagePanel) {
+  gStatusType[1] = "Error";
+  gStatusMsg[1] = "Store offline";
+  window->StatusBar1->setPanelStyle(1, TStatusBar::PanelStyle::OwnerDraw);
+  const QImage painted = window->StatusBar1->panel(1)->grab().toImage();
+  gStatusType[1].clear();
+  gStatusMsg[1].clear();
+  EXPECT_EQ(painted.pixelColor(painted.width() - 4, painted.height() - 2), QColor(255, 0, 0));
+}
+
+// Closing the window at any moment of a pass: the pass ends at its next step,
+// every connection is closed and each store's triggers are all sent or all pending.
+class CloseDuringPass : public Polling, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseDuringPass, EndsThePassSafely) {
+  const auto first = site.addStore("01", "001", platform.baseURL(), 2);
+  const auto second = site.addStore("01", "002", platform.baseURL(), 1);
+  site.addService("01", "001", first, 0, "Store One");
+  site.addService("01", "002", second, 0, "Store Two");
+  startUp();
+  int calls = 0;
+  std::size_t linesAtClose = 0;
+  testsupport::presenter().onProcessMessages = [&] {
+    if (++calls == GetParam()) {
+      linesAtClose = messages().size();
+      window->close();
+    }
+  };
+
+  tick();
+
+  ASSERT_TRUE(window->closed()) << "the pass made only " << calls << " calls";
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->MainTimer->enabled());
+  EXPECT_TRUE(testsupport::presenter().shown.empty()) << ::testing::PrintToString(shown());
+  EXPECT_FALSE(gData->Corvane.connected());
+  EXPECT_FALSE(cData->CorvaneCommon.connected());
+  EXPECT_EQ(grdParams, nullptr);
+  // No store is started after the close.
+  const auto m = messages();
+  for (std::size_t i = linesAtClose; i < m.size(); ++i) {
+    EXPECT_EQ(m[i].find("Processing Server:"), std::string::npos) << m[i];
+  }
+  for (const auto& store : {first, second}) {
+    const auto s = site.statuses(store);
+    EXPECT_TRUE(std::all_of(s.begin(), s.end(), [&](const std::string& v) { return v == s.front(); }))
+        << store << ": " << ::testing::PrintToString(s);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtCall, CloseDuringPass, ::testing::Values(1, 2, 3, 5, 8, 12, 16, 20, 25, 30, 36));
+
+}  // namespace

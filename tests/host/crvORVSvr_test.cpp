@@ -1,0 +1,205 @@
+// The program build/crvORVSvr run as a process against a drive root in a
+// temporary folder and the stand-in platform on 127.0.0.1.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/system/Clock.h"
+#include "platform/system/Files.h"
+#include "tests/host/ServiceSite.h"
+#include "tools/standin/StandinServer.h"
+
+extern char** environ;
+
+namespace {
+
+std::string programPath() {
+  const std::string self = platform::files::executablePath();
+  return self.substr(0, self.rfind('/') + 1) + "crvORVSvr";
+}
+
+std::string today() {
+  const auto now = platform::localNow();
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", now.year, now.month, now.day);
+  return buffer;
+}
+
+// The service as a child process with its standard output and error read back.
+class Service {
+ public:
+  Service(const std::vector<std::string>& args, const std::string& driveRoot) {
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("CORVANE_", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
+    }
+    env.push_back("CORVANE_DRIVE_C=" + driveRoot);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+
+    std::vector<char*> argv;
+    const std::string program = programPath();
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+
+  ~Service() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(out_);
+    close(err_);
+  }
+
+  // Reads until a line of standard output ends with `tail` or the process ends; false on time-out.
+  bool waitForLine(const std::string& tail, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      for (const auto& line : lines()) {
+        if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) return true;
+      }
+      if (!readSome(100)) return false;
+    }
+    return false;
+  }
+
+  // Waits for the end of the process, reading its output; its exit status, or -1.
+  int wait() {
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) readSome(50);
+    while (readSome(0)) {
+    }
+    ended_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void signal(int number) { kill(pid_, number); }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out_text_.find('\n', start)) != std::string::npos; start = end + 1) {
+      out.push_back(out_text_.substr(start, end - start));
+    }
+    return out;
+  }
+  const std::string& errors() const { return err_text_; }
+
+ private:
+  // Reads what is there within `ms`; false once both streams have ended.
+  bool readSome(int ms) {
+    pollfd fds[2] = {{outOpen_ ? out_ : -1, POLLIN, 0}, {errOpen_ ? err_ : -1, POLLIN, 0}};
+    if (!outOpen_ && !errOpen_) return false;
+    if (poll(fds, 2, ms) <= 0) return true;
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? out_text_ : err_text_).append(buffer, static_cast<std::size_t>(n));
+      } else {
+        (i == 0 ? outOpen_ : errOpen_) = false;
+      }
+    }
+    return outOpen_ || errOpen_;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool ended_ = false;
+  bool outOpen_ = true;
+  bool errOpen_ = true;
+  std::string out_text_;
+  std::string err_text_;
+};
+
+bool has(const std::vector<std::string>& lines, const std::string& tail) {
+  for (const auto& line : lines) {
+    if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) return true;
+  }
+  return false;
+}
+
+TEST(Program, RunsAPassAndEndsOnSigterm) {
+  hosttest::ServiceSite site(today());
+  standin::Server platform;
+  platform.start();
+  const std::string store = site.addStore("01", "001", platform.baseURL(), 2);
+  site.addService("01", "001", store, 1, "Harbour Street");
+
+  // Arguments, Qt's own included, change nothing.
+  Service service({"-platform", "xcb", "--help", "OTHER"}, site.root());
+  const bool passed = service.waitForLine("Service synchronization paused for: 1 seconds!", std::chrono::seconds(30));
+  service.signal(SIGTERM);
+  const int status = service.wait();
+  platform.stop();
+
+  ASSERT_TRUE(passed) << "output:\n" << ::testing::PrintToString(service.lines()) << "\nerrors:\n" << service.errors();
+  EXPECT_EQ(status, 0) << service.errors();
+  const auto out = service.lines();
+  for (const char* line : {"  Connected to Common DB", "  Press Start to Begin Server", "  Starting Service....",
+                           "  ------->> Processing Server: 1 of 1", "  ------->> Processing Server: 1 / 1 ... DONE"}) {
+    EXPECT_TRUE(has(out, line)) << line;
+  }
+
+  const auto rows = site.triggers(store);
+  ASSERT_EQ(rows.size(), 2u);
+  const auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/transaction/transaction-batch");
+  EXPECT_EQ(requests[0].headerValues("X-USERNAME"), std::vector<std::string>{"orv-user"});
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.status, "9");
+    EXPECT_EQ(row.returnMsg, "Successfully Processed!");
+    EXPECT_EQ(row.request, requests[0].body);
+    EXPECT_EQ(row.processUser, "OTSVR");
+  }
+  EXPECT_NE(requests[0].body.find("INV001-1"), std::string::npos);
+  EXPECT_NE(requests[0].body.find("INV001-2"), std::string::npos);
+
+  const auto version = site.select("common.db", "SELECT Version, Lastupd FROM vcVersions WHERE PgmName = 'crvORVSvr'");
+  ASSERT_EQ(version.size(), 1u);
+  EXPECT_NE(version[0][0].text, "1.00.00");
+  EXPECT_EQ(version[0][1].text, today());
+}
+
+TEST(Program, EndsWithItsReportWhenTheMachineIsNotSetUp) {
+  testsupport::TempDir empty;
+  Service service({}, empty.path() + "drive_c");
+  const int status = service.wait();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(service.errors().find("000-001"), std::string::npos) << service.errors();
+  EXPECT_TRUE(service.lines().empty()) << ::testing::PrintToString(service.lines());
+}
+
+}  // namespace
