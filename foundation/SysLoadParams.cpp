@@ -101,21 +101,25 @@ void loadGuarded(const std::string& group, const char* errorNo, const char* tabl
   query.close();
 }
 
-// User-group and module levels: only opening and the row count are guarded;
-// an error while the rows are read goes to the caller.
-void loadUnguardedRows(const std::string& group, bool withName, const char* table, const char* routine) {
+// Opens vLoadQuery1 for a level whose rows are read unguarded: true when it
+// holds rows; an error while opening is reported as "800003" and gives false.
+bool openUnguardedRows(const char* table, const char* routine) {
   auto& query = gData->vLoadQuery1;
   try {
     query.open();
-    if (query.isEmpty()) {
-      query.close();
-      return;
-    }
+    if (!query.isEmpty()) return true;
   } catch (const std::exception& e) {
     sfg_ErrorDlg("800003", std::string("SQL Error on Table: ") + table + "\r" + e.what(), kProgram, routine);
-    query.close();
-    return;
   }
+  query.close();
+  return false;
+}
+
+// User-group and module levels: only opening and the row count are guarded;
+// an error while the rows are read goes to the caller.
+void loadUnguardedRows(const std::string& group, bool withName, const char* table, const char* routine) {
+  if (!openUnguardedRows(table, routine)) return;
+  auto& query = gData->vLoadQuery1;
   for (query.first(); !query.eof(); query.next()) storeRow(query, group, withName);
   query.close();
 }
@@ -216,17 +220,7 @@ void par_LoadVATRates() {
   prepare(query);
   query.addSQL("SELECT * FROM SysTax WITH (NOLOCK)");
   query.addSQL(" ORDER BY [SeqNo] ");
-  try {
-    query.open();
-    if (query.isEmpty()) {
-      query.close();
-      return;
-    }
-  } catch (const std::exception& e) {
-    sfg_ErrorDlg("800003", std::string("SQL Error on Table: SysTax\r") + e.what(), kProgram, "par_LoadVATRates");
-    query.close();
-    return;
-  }
+  if (!openUnguardedRows("SysTax", "par_LoadVATRates")) return;
   // Not guarded: an unreadable row ends the whole load.
   for (query.first(); !query.eof(); query.next()) {
     const std::string code = query.fieldByName("TaxCode").asString();
