@@ -1,7 +1,6 @@
 #include "foundation/SysLoadParams.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -131,11 +130,6 @@ std::string groupOf(const std::string& parmType, const std::string& modCode) {
   return trim(modCode);
 }
 
-std::string twoDecimals(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
-}
 
 }  // namespace
 
@@ -225,7 +219,7 @@ void par_LoadVATRates() {
   for (query.first(); !query.eof(); query.next()) {
     const std::string code = query.fieldByName("TaxCode").asString();
     const std::string description = query.fieldByName("TaxDesc").asString();
-    const std::string rate = twoDecimals(query.fieldByName("TaxRate").asFloat());
+    const std::string rate = platform::text::formatTwoDecimals(query.fieldByName("TaxRate").asFloat());
     const std::string from = query.fieldByName("FromDate").asString();
     const std::string to = query.fieldByName("ToDate").asString();
     const int row = appendRow(grid);

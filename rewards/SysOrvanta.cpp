@@ -245,36 +245,11 @@ std::int32_t negated(std::int32_t x) {
   return -x;
 }
 
-// x formatted as "0.00" (halves away from zero, judged on the exact value of
-// the double) and read back. Non-finite values pass unchanged; the writer
-// refuses them.
+// x formatted as "0.00" and read back. Non-finite values pass unchanged; the
+// writer refuses them.
 double twoDecimals(double x) {
   if (!std::isfinite(x)) return x;
-  const double magnitude = std::fabs(x);
-  // Enough decimals to write the double exactly: it has at most 52 - exponent
-  // binary fraction digits.
-  const int precision = magnitude == 0 ? 3 : std::clamp(52 - std::ilogb(magnitude), 3, 1100);
-  char buffer[1500];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, precision);
-  const std::string_view exact(buffer, static_cast<std::size_t>(written.ptr - buffer));
-  const std::size_t point = exact.find('.');
-
-  std::string digits(exact.substr(0, point));
-  digits += exact.substr(point + 1, 2);
-  if (exact[point + 3] >= '5') {
-    std::size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) {
-      digits.insert(digits.begin(), '1');
-    } else {
-      ++digits[i - 1];
-    }
-  }
-  std::string formatted = x < 0 ? "-" : "";
-  formatted += digits.substr(0, digits.size() - 2);
-  formatted += '.';
-  formatted += digits.substr(digits.size() - 2);
-
+  const std::string formatted = text::formatTwoDecimals(x);
   double value = 0;
   std::from_chars(formatted.data(), formatted.data() + formatted.size(), value);
   return value;

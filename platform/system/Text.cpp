@@ -1,5 +1,8 @@
 #include "platform/system/Text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "platform/system/Errors.h"
@@ -120,6 +123,38 @@ std::int32_t toInt(std::string_view s) {
   }
   return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
                   : static_cast<std::int32_t>(value);
+}
+
+std::string formatTwoDecimals(double x) {
+  char buffer[1500];
+  if (!std::isfinite(x)) {
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return std::string(buffer, written.ptr);
+  }
+  const double magnitude = std::fabs(x);
+  // Enough decimals to write the double exactly: it has at most 52 - exponent
+  // binary fraction digits.
+  const int precision = magnitude == 0 ? 3 : std::clamp(52 - std::ilogb(magnitude), 3, 1100);
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, precision);
+  const std::string_view exact(buffer, static_cast<std::size_t>(written.ptr - buffer));
+  const std::size_t point = exact.find('.');
+
+  std::string digits(exact.substr(0, point));
+  digits += exact.substr(point + 1, 2);
+  if (exact[point + 3] >= '5') {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  std::string formatted = x < 0 ? "-" : "";
+  formatted += digits.substr(0, digits.size() - 2);
+  formatted += '.';
+  formatted += digits.substr(digits.size() - 2);
+  return formatted;
 }
 
 std::string quoted(std::string_view s) {

@@ -75,3 +75,22 @@ TEST(Text, QuotedDoublesSingleQuotes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, TwoDecimalsRoundHalvesAwayFromZeroOnTheExactValue) {
+  struct Case {
+    double in;
+    const char* expected;
+  } cases[] = {
+      {12.125, "12.13"}, {-12.125, "-12.13"}, {0.125, "0.13"},  {2.675, "2.67"},   {1.005, "1.00"},
+      {100, "100.00"},   {12.5, "12.50"},     {0.0, "0.00"},    {9.995, "9.99"},   {9.9951, "10.00"},
+      {-0.001, "-0.00"}, {1e20, "100000000000000000000.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(text::formatTwoDecimals(c.in), c.expected);
+  }
+}
+
+}  // namespace
