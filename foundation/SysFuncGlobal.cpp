@@ -147,7 +147,7 @@ void sfg_InitGlobalVars() {
   gSYNCPath.clear();
   gDBMessage.clear();
 
-  gTempPath = gEXEPath + "Temp/";
+  gTempPath = gEXEPath + "TEMP/";  // the working folder of that name
   gSQLPath = gEXEPath + "SQL/";
   gLogPath = gEXEPath + "LOGS/";
   gPDFPath = gEXEPath + "PDF/";

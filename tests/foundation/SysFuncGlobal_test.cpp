@@ -236,7 +236,7 @@ TEST(InitGlobalVars, PreparesTheState) {
   ASSERT_FALSE(gEXEPath.empty());
   EXPECT_EQ(gEXEPath.back(), '/');
   EXPECT_EQ(gEXEPath + gEXEName, fs::canonical("/proc/self/exe").string());
-  EXPECT_EQ(gTempPath, gEXEPath + "Temp/");
+  EXPECT_EQ(gTempPath, gEXEPath + "TEMP/");
   EXPECT_EQ(gSQLPath, gEXEPath + "SQL/");
   for (const auto* connector : {&gDBConnector, &gCRVConnector, &gCmnConnector, &gLocConnector}) {
     EXPECT_EQ(*connector, "SQLOLEDB.1");
