@@ -262,16 +262,17 @@ double sfg_RoundTo(double xValue, std::int32_t xDecimal) {
   const std::int64_t d = xDecimal < 0 ? -static_cast<std::int64_t>(xDecimal) : xDecimal;
   if (d > 20) throw platform::RangeError();
   static_assert(std::numeric_limits<long double>::digits >= 64, "needs 80-bit extended precision");
+  // Every step rounds to nearest, ties to even, whatever mode the caller set.
+  const int previous = std::fegetround();
+  std::fesetround(FE_TONEAREST);
   long double power = 1.0L;
   for (std::int64_t i = 0; i < d; ++i) power *= 10.0L;  // exact up to 10^27
   const long double factor = 1.0L / power;              // nearest extended to 10^-d
-  const int previous = std::fegetround();
-  std::fesetround(FE_TONEAREST);
   const long double scaled = static_cast<long double>(xValue) * power;
   const long double rounded = std::nearbyintl(scaled);
-  const long double result = rounded * factor;
+  const volatile double result = static_cast<double>(rounded * factor);
   std::fesetround(previous);
-  return static_cast<double>(result);
+  return result;
 }
 
 void sfg_ClearGrid(platform::TextGrid& xGrid, bool xTotalsRow, bool xFooter) {
