@@ -501,7 +501,8 @@ void TfrmMAIN000::FormShow(QObject* Sender) {
     if (lFormClosed) return;
 
     gEXETitle = slc_GetEXETitle(gEXEName);
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(gEXETitle));
+    // The title names the application; it is not added to the window captions.
+    QCoreApplication::setApplicationName(QString::fromStdString(gEXETitle));
 
     gVersion = sm_Version();
 
