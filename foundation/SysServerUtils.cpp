@@ -8,8 +8,6 @@ TLogSink syss_LogSink;
 
 namespace {
 
-std::string twoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
 void append(const std::string& line) {
   if (syss_LogSink) syss_LogSink(line);
 }
@@ -32,9 +30,8 @@ std::string syss_FormatLogLine(const std::string& xMessage, TLogMessageType LogM
   // The date is read before the time: a line just after midnight may carry
   // the old day's date with the new day's time.
   const auto date = platform::localNow();
-  line += "[" + twoDigits(date.month) + "/" + twoDigits(date.day) + "-";
-  const auto time = platform::localNow();
-  line += twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second) + "]  ";
+  line += "[" + sfg_PADL(std::to_string(date.month), "0", 2) + "/" + sfg_PADL(std::to_string(date.day), "0", 2) + "-";
+  line += sfg_Time() + "]  ";
   return line + xMessage;
 }
 
