@@ -66,19 +66,38 @@ Backend& Connection::backend() const {
 }
 
 namespace {
+
 std::uint64_t commands = 0;
+
+// The drivers read a statement's text only up to a NUL byte, so a NUL inside
+// a value would cut its statement short: it goes out as U+FFFD instead.
+const std::string& withoutNul(const std::string& sql, std::string& scratch) {
+  std::size_t at = sql.find('\0');
+  if (at == std::string::npos) return sql;
+  scratch.reserve(sql.size() + 16);
+  std::size_t from = 0;
+  for (; at != std::string::npos; from = at + 1, at = sql.find('\0', from)) {
+    scratch.append(sql, from, at - from);
+    scratch += "\xEF\xBF\xBD";
+  }
+  scratch.append(sql, from, std::string::npos);
+  return scratch;
+}
+
 }  // namespace
 
 std::uint64_t commandCount() { return commands; }
 
 void Connection::execute(const std::string& sql) {
   ++commands;
-  backend().execute(sql);
+  std::string scratch;
+  backend().execute(withoutNul(sql, scratch));
 }
 
 ResultSet Connection::select(const std::string& sql) {
   ++commands;
-  return backend().select(sql);
+  std::string scratch;
+  return backend().select(withoutNul(sql, scratch));
 }
 
 void Connection::beginTransaction() {
@@ -133,31 +152,44 @@ std::string Field::asString() const {
   return "";
 }
 
-std::int32_t Field::asInteger() const {
-  const auto notInteger = [this] { return ConversionError("'" + asString() + "' is not a valid integer value"); };
-  switch (value_.type) {
+namespace {
+
+template <typename Int, typename Shown>
+Int wholeNumber(const Value& value, const Shown& shown, Int (*parse)(std::string_view)) {
+  const auto notInteger = [&] { return ConversionError("'" + shown() + "' is not a valid integer value"); };
+  switch (value.type) {
     case Value::Type::Null:
       return 0;
     case Value::Type::Integer:
-      if (value_.integer < std::numeric_limits<std::int32_t>::min() ||
-          value_.integer > std::numeric_limits<std::int32_t>::max()) {
+      if (value.integer < std::numeric_limits<Int>::min() || value.integer > std::numeric_limits<Int>::max()) {
         throw notInteger();
       }
-      return static_cast<std::int32_t>(value_.integer);
+      return static_cast<Int>(value.integer);
     case Value::Type::Float: {
-      const double rounded = std::round(value_.real);
-      if (!std::isfinite(rounded) || rounded < std::numeric_limits<std::int32_t>::min() ||
-          rounded > std::numeric_limits<std::int32_t>::max()) {
+      // The bounds as doubles: 2^63 itself is out of range for 64 bits.
+      const double rounded = std::round(value.real);
+      if (!std::isfinite(rounded) || rounded < static_cast<double>(std::numeric_limits<Int>::min()) ||
+          rounded >= -static_cast<double>(std::numeric_limits<Int>::min())) {
         throw notInteger();
       }
-      return static_cast<std::int32_t>(rounded);
+      return static_cast<Int>(rounded);
     }
     case Value::Type::Text:
-      return text::toInt(text::trim(value_.text));
+      return parse(text::trim(value.text));
     case Value::Type::DateTime:
       throw notInteger();
   }
   return 0;
+}
+
+}  // namespace
+
+std::int32_t Field::asInteger() const {
+  return wholeNumber(value_, [this] { return asString(); }, &text::toInt);
+}
+
+std::int64_t Field::asLargeInt() const {
+  return wholeNumber(value_, [this] { return asString(); }, &text::toInt64);
 }
 
 double Field::asFloat() const {

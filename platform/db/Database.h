@@ -49,6 +49,10 @@ class Backend;
 // process so far; for measurements.
 std::uint64_t commandCount();
 
+// The longest statement that SQLite connections opened from now on take, in
+// bytes; SQLite's own limit until set. For tests.
+void setSqliteStatementLimit(int bytes);
+
 class Connection {
  public:
   Connection();
@@ -73,7 +77,9 @@ class Connection {
   // Runs statements that return no rows; the text may hold several, split by
   // ";". The first failing statement raises; the ones before it stay applied
   // unless a transaction is rolled back. On SQLite the T-SQL of the system is
-  // rewritten first (WITH (NOLOCK), TOP, current_timestamp).
+  // rewritten first (WITH (NOLOCK), TOP, current_timestamp). A NUL byte in
+  // the text goes to the database as U+FFFD. Each statement must be within
+  // the database's limits; the text as a whole may be of any length.
   void execute(const std::string& sql);
   // Runs the text and returns all rows of its first statement that has columns.
   ResultSet select(const std::string& sql);
@@ -111,6 +117,8 @@ class Field {
   // Null gives 0; a float is rounded to the nearest whole number; a text that
   // is no whole number, a date-time or a value outside 32 bits raises ConversionError.
   std::int32_t asInteger() const;
+  // As asInteger, for values of 64 bits.
+  std::int64_t asLargeInt() const;
   // Null gives 0; a text that is no number or a date-time raises ConversionError.
   double asFloat() const;
 

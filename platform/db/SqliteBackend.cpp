@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace platform::db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 15000;
+
+std::atomic<int> statementLimit{-1};  // -1: SQLite's own
 
 struct CloseDatabase {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -78,6 +81,7 @@ class SqliteBackend final : public Backend {
       check(db_.get(), rc);
       check(db_.get(), sqlite3_extended_result_codes(db_.get(), 1));
       check(db_.get(), sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs));
+      if (const int limit = statementLimit.load(); limit >= 0) sqlite3_limit(db_.get(), SQLITE_LIMIT_SQL_LENGTH, limit);
       check(db_.get(), sqlite3_create_function_v2(db_.get(), sql::kLocalNowFunction, 0, SQLITE_UTF8, nullptr,
                                                   &localNow, nullptr, nullptr, nullptr));
       // Reading the schema finds a file that is no database now rather than at the first query.
@@ -110,7 +114,10 @@ class SqliteBackend final : public Backend {
     while (tail < end) {
       sqlite3_stmt* raw = nullptr;
       const char* next = nullptr;
-      check(db_.get(), sqlite3_prepare_v2(db_.get(), tail, static_cast<int>(end - tail), &raw, &next));
+      // Read up to the terminating NUL: SQLite then parses and measures one
+      // statement at a time, where a length would hold the whole rest of the
+      // text against its limit and be copied for every statement.
+      check(db_.get(), sqlite3_prepare_v2(db_.get(), tail, -1, &raw, &next));
       StatementHandle statement(raw);
       tail = next;
       if (!statement) continue;  // only blanks or comments
@@ -143,5 +150,7 @@ class SqliteBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> openSqlite(const std::string& path) { return std::make_unique<SqliteBackend>(path); }
+
+void setSqliteStatementLimit(int bytes) { statementLimit = bytes; }
 
 }  // namespace platform::db

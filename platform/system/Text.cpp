@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "platform/system/Errors.h"
 #include "platform/system/Utf8.h"
@@ -73,7 +74,13 @@ std::string upperAscii(std::string_view s) {
   return out;
 }
 
-std::int32_t toInt(std::string_view s) {
+namespace {
+
+// Decimal values must fit the signed range of Int; hexadecimal ones may use
+// all its bits and are taken as their two's-complement value.
+template <typename Int>
+Int parseInteger(std::string_view s) {
+  using Bits = std::make_unsigned_t<Int>;
   const auto fail = [&]() -> ConversionError {
     return ConversionError("'" + std::string(s) + "' is not a valid integer value");
   };
@@ -93,11 +100,9 @@ std::int32_t toInt(std::string_view s) {
     i += 2;
   }
   if (i == s.size()) throw fail();
-  // Decimal values must fit the signed range; hexadecimal ones may use all
-  // 32 bits and are taken as their two's-complement value.
-  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull
-                                         : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-  std::uint64_t value = 0;
+  const Bits maxSigned = static_cast<Bits>(std::numeric_limits<Int>::max());
+  const Bits limit = base == 16 ? std::numeric_limits<Bits>::max() : (negative ? maxSigned + 1 : maxSigned);
+  Bits value = 0;
   for (; i < s.size(); ++i) {
     const char c = s[i];
     unsigned digit;
@@ -110,20 +115,26 @@ std::int32_t toInt(std::string_view s) {
     } else {
       throw fail();
     }
-    value = value * base + digit;
-    if (value > limit) throw fail();
+    if (value > (limit - digit) / base) throw fail();
+    value = static_cast<Bits>(value * base + digit);
   }
   if (base == 16) {
-    const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    const auto bits = static_cast<Int>(value);
     if (negative) {
-      if (bits == std::numeric_limits<std::int32_t>::min()) throw fail();
-      return -bits;
+      if (bits == std::numeric_limits<Int>::min()) throw fail();
+      return static_cast<Int>(-bits);
     }
     return bits;
   }
-  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
-                  : static_cast<std::int32_t>(value);
+  // Negating in the unsigned type reaches the minimum without overflow.
+  return negative ? static_cast<Int>(static_cast<Bits>(0) - value) : static_cast<Int>(value);
 }
+
+}  // namespace
+
+std::int32_t toInt(std::string_view s) { return parseInteger<std::int32_t>(s); }
+
+std::int64_t toInt64(std::string_view s) { return parseInteger<std::int64_t>(s); }
 
 std::string formatTwoDecimals(double x) {
   char buffer[1500];

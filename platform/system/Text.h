@@ -38,6 +38,9 @@ std::string upperAscii(std::string_view s);
 // "'<s>' is not a valid integer value".
 std::int32_t toInt(std::string_view s);
 
+// As toInt, for 64-bit integers.
+std::int64_t toInt64(std::string_view s);
+
 // x with two decimals ("0.00"): halves away from zero, judged on the exact
 // value of the double (2.675, stored as 2.67499..., gives 2.67; 0.125 gives
 // 0.13). Non-finite values give "inf", "-inf" or "nan".

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -136,6 +137,38 @@ TEST_F(DbSqlite, IntegersOutside32BitsAndFractionsConvertSensibly) {
   EXPECT_EQ(q.fieldByName("Half").asInteger(), 3);
   EXPECT_EQ(q.fieldByName("MinusHalf").asInteger(), -3);
   EXPECT_EQ(q.fieldByName("Down").asInteger(), 7);
+
+  db::Query large(connection_);
+  large.addSQL("SELECT 3000000000 AS Big, '-3000000000' AS Text, 3e9 AS Real, 1e19 AS TooReal, "
+               "'9223372036854775808' AS TooBig, '-9223372036854775808' AS Least");
+  large.open();
+  EXPECT_EQ(large.fieldByName("Big").asLargeInt(), 3000000000);
+  EXPECT_EQ(large.fieldByName("Text").asLargeInt(), -3000000000);
+  EXPECT_EQ(large.fieldByName("Real").asLargeInt(), 3000000000);
+  EXPECT_EQ(large.fieldByName("Least").asLargeInt(), INT64_MIN);
+  EXPECT_THROW(large.fieldByName("TooReal").asLargeInt(), platform::ConversionError);
+  EXPECT_THROW(large.fieldByName("TooBig").asLargeInt(), platform::ConversionError);
+}
+
+TEST_F(DbSqlite, ABatchIsLimitedPerStatementNotAsAWhole) {
+  struct Limit {
+    Limit() { db::setSqliteStatementLimit(1000); }
+    ~Limit() { db::setSqliteStatementLimit(-1); }
+  } limit;
+  db::Connection limited;
+  limited.setConnectionString(sqliteString(dir_.path(), "store.db"));
+  limited.open();
+  limited.execute("CREATE TABLE T (A TEXT)");
+  const auto insert = [](char c, std::size_t size) { return "INSERT INTO T VALUES ('" + std::string(size, c) + "') ;\r\n"; };
+
+  limited.execute(insert('x', 600) + insert('y', 600) + insert('z', 600));
+  EXPECT_THROW(limited.execute(insert('w', 1200)), db::DbError);
+
+  db::Query q(limited);
+  q.addSQL("SELECT COUNT(*) AS N, SUM(LENGTH(A)) AS L FROM T");
+  q.open();
+  EXPECT_EQ(q.fieldByName("N").asInteger(), 3);
+  EXPECT_EQ(q.fieldByName("L").asInteger(), 1800);
 }
 
 TEST_F(DbSqlite, WaitsForAnotherWritersLockInsteadOfFailing) {

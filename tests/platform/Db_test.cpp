@@ -185,6 +185,20 @@ TEST_P(DbBackend, FailingStatementOfABatchLeavesNothingApplied) {
   EXPECT_EQ(count(), 2);
 }
 
+TEST_P(DbBackend, ANulInsideAValueCannotCutItsStatementShort) {
+  const char first[] = "INSERT INTO Items (Id, Code, Note) VALUES (1, 'A', 'be\0fore') ;\r\n";
+  connection_.execute(std::string(first, sizeof first - 1) +
+                      "INSERT INTO Items (Id, Code, Note) VALUES (2, 'B', 'after') ;\r\n");
+  EXPECT_EQ(count(), 2);
+
+  const char select[] = "SELECT Note FROM Items WHERE Note = 'be\0fore'";
+  db::Query q(connection_);
+  q.addSQL(std::string(select, sizeof select - 1));
+  q.open();
+  ASSERT_EQ(q.recordCount(), 1);
+  EXPECT_EQ(q.fieldByName("Note").asString(), "be\xEF\xBF\xBD" "fore");
+}
+
 TEST_P(DbBackend, TransactionGuardRollsBackUnlessCommitted) {
   {
     db::Transaction transaction(connection_);
