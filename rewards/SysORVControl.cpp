@@ -13,7 +13,7 @@ namespace text = platform::text;
 
 std::string sysORV_CO, sysORV_Branch, sysORV_RemoteHost, sysORV_RemoteDB;
 std::string sysORV_Status, sysORV_ReturnMsg;
-std::int32_t sysORV_RecID = 0;
+std::int64_t sysORV_RecID = 0;
 std::string sysORV_TxTp, sysORV_StockCode, sysORV_LinkCode, sysORV_Description1, sysORV_PriceCode, sysORV_Account,
     sysORV_SubAccount, sysORV_DocNo, sysORV_Text1, sysORV_Text2, sysORV_Text3, sysORV_APIRequest, sysORV_APIResponse;
 
@@ -78,7 +78,7 @@ bool sysORV_Local_Process_Records() {
   si_DefCashAccount = sfcrv_GetParam("CO", 76);
 
   const auto column = [&](const char* name) { return query.fieldByName(name).asString(); };
-  sysORV_RecID = query.fieldByName("RecID").asInteger();
+  sysORV_RecID = query.fieldByName("RecID").asLargeInt();
   sysORV_Status = column("Status");
   sysORV_CO = column("CO");
   sysORV_Branch = column("Branch");

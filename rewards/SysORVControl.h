@@ -20,7 +20,7 @@ extern std::string sysORV_Status;
 extern std::string sysORV_ReturnMsg;
 
 // The first selected row.
-extern std::int32_t sysORV_RecID;
+extern std::int64_t sysORV_RecID;
 extern std::string sysORV_TxTp, sysORV_StockCode, sysORV_LinkCode, sysORV_Description1, sysORV_PriceCode,
     sysORV_Account, sysORV_SubAccount, sysORV_DocNo, sysORV_Text1, sysORV_Text2, sysORV_Text3, sysORV_APIRequest,
     sysORV_APIResponse;
