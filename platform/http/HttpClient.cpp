@@ -3,10 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
 #include "platform/system/Text.h"
+#include "platform/system/Utf8.h"
 
 namespace platform::http {
 namespace {
@@ -37,13 +39,66 @@ struct Outcome {
   std::string body;
 };
 
+// The answer as far as it is kept: the first kMaxResponseBytes and three
+// bytes more, which show whether a character crosses the limit. The rest is
+// read and dropped, so the transfer ends as the server meant it to.
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
+  const std::size_t n = size * count;
   try {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto& body = *static_cast<std::string*>(target);
+    constexpr std::size_t keep = kMaxResponseBytes + 3;
+    if (body.size() < keep) body.append(data, std::min(n, keep - body.size()));
+    return n;
   } catch (...) {
     return 0;  // libcurl ends the transfer with a write error
   }
+}
+
+// Cuts the text to at most kMaxResponseBytes, before a character that the
+// limit would split.
+void keepLimit(std::string& text) {
+  if (text.size() <= kMaxResponseBytes) return;
+  std::size_t cut = kMaxResponseBytes;
+  for (std::size_t back = 1; back <= 3; ++back) {
+    if (platform::utf8::decode(text, kMaxResponseBytes - back).length > back) {
+      cut = kMaxResponseBytes - back;
+      break;
+    }
+  }
+  text.resize(cut);
+}
+
+// Fails a transfer once it is connected and nothing has moved either way for
+// the response time-out; an answer that keeps coming is never cut off.
+struct IdleWatch {
+  std::chrono::milliseconds limit;
+  bool connected = false;
+  bool expired = false;
+  curl_off_t received = -1;
+  curl_off_t sent = -1;
+  std::chrono::steady_clock::time_point last{};
+};
+
+int onConnected(void* watch, char*, char*, int, int) {
+  auto& w = *static_cast<IdleWatch*>(watch);
+  w.connected = true;
+  w.last = std::chrono::steady_clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+int onProgress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto& w = *static_cast<IdleWatch*>(watch);
+  if (!w.connected) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (received != w.received || sent != w.sent) {
+    w.received = received;
+    w.sent = sent;
+    w.last = now;
+    return 0;
+  }
+  if (now - w.last < w.limit) return 0;
+  w.expired = true;
+  return 1;  // libcurl ends the transfer
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -110,16 +165,27 @@ Outcome perform(const std::string& url, const curl_slist* headers, const std::st
   setOption(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   setOption(c, CURLOPT_HTTPHEADER, const_cast<curl_slist*>(headers));
   setOption(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-  setOption(c, CURLOPT_TIMEOUT_MS, static_cast<long>((timeouts.connect + timeouts.response).count()));
+  IdleWatch watch{timeouts.response};
+  setOption(c, CURLOPT_PREREQFUNCTION, &onConnected);
+  setOption(c, CURLOPT_PREREQDATA, &watch);
+  setOption(c, CURLOPT_NOPROGRESS, 0L);
+  setOption(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  setOption(c, CURLOPT_XFERINFODATA, &watch);
   setOption(c, CURLOPT_WRITEFUNCTION, &collect);
   setOption(c, CURLOPT_WRITEDATA, &outcome.body);
 
   outcome.code = curl_easy_perform(c);
   if (outcome.code != CURLE_OK) {
-    outcome.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome.code);
+    if (watch.expired) {
+      outcome.error = "Operation timed out: nothing received for " + std::to_string(timeouts.response.count()) +
+                      " milliseconds";
+    } else {
+      outcome.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome.code);
+    }
     outcome.body.clear();
     return outcome;
   }
+  keepLimit(outcome.body);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &outcome.status);
   return outcome;
 }

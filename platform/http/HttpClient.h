@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,9 @@ class ServerError : public platform::Error {
   int status_;
 };
 
-// A call ends at the latest when the connect time-out and the response
-// time-out have both passed; connecting alone may take the first.
+// Connecting may take the connect time-out. Once connected, a call fails when
+// nothing has been sent or received for the response time-out; an answer
+// that keeps coming is read to its end however long it takes.
 struct Timeouts {
   std::chrono::milliseconds connect{30000};
   std::chrono::milliseconds response{30000};
@@ -40,6 +42,10 @@ struct Timeouts {
 // The time-outs new clients start with; tests shorten them.
 Timeouts defaultTimeouts();
 void setDefaultTimeouts(const Timeouts& timeouts);
+
+// A response keeps at most this many bytes of its text, cut before a
+// character that would be split; the rest is read and dropped.
+constexpr std::size_t kMaxResponseBytes = 1048576;
 
 enum class Method { Post };
 

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "tools/standin/StandinServer.h"
 
@@ -153,6 +155,80 @@ TEST_F(HttpClientTest, RefusesHeadersThatWouldSplitTheRequest) {
     }
   }
   EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, KeepsTheFirstMebibyteOfAnAnswerWholeCharactersOnly) {
+  const std::size_t limit = http::kMaxResponseBytes;
+  struct Case {
+    std::string pattern;  // repeated to make a 3 MiB answer
+    std::size_t kept;
+  } cases[] = {
+      {"x", limit},
+      {"\xE2\x82\xAC", limit - 1},           // the limit falls after the first byte of a euro sign
+      {"xyz\xE2\x82\xAC", limit - 1},        // ... after its second byte
+      {"ab\xF0\x9F\x98\x80", limit - 2},    // ... after the second byte of a four-byte character
+      {"x\xE2\x82\xAC", limit},              // a character ends right at the limit
+      {"\xE2\x82", limit},                    // stray bytes are characters of their own
+  };
+  for (const int status : {200, 400, 503}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(status) + " " + std::to_string(c.pattern.size()));
+      server.setStatus(status);
+      server.setBody(c.pattern);
+      server.setBodySize(3 * limit);
+      std::string expected;
+      while (expected.size() < c.kept) expected += c.pattern;
+      expected.resize(c.kept);
+      try {
+        client.execute(request, response);
+        EXPECT_LT(status, 500);
+      } catch (const http::ServerError& e) {
+        EXPECT_EQ(e.what(), expected);
+      }
+      EXPECT_EQ(response.status(), status);
+      EXPECT_EQ(response.text().size(), c.kept);
+      EXPECT_TRUE(response.text() == expected);
+    }
+  }
+}
+
+TEST_F(HttpClientTest, FailsWhenNothingArrivesForTheResponseTimeout) {
+  client.setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(300)});
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds delay;
+    std::chrono::milliseconds piecePause;
+  } cases[] = {
+      {"silent before the answer", std::chrono::milliseconds(5000), std::chrono::milliseconds(0)},
+      {"silent halfway through", std::chrono::milliseconds(0), std::chrono::milliseconds(5000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.setDelay(c.delay);
+    server.setPacing(10, c.piecePause);
+    server.setBodySize(20);
+    try {
+      client.execute(request, response);
+      ADD_FAILURE() << "no error raised";
+    } catch (const http::RequestError& e) {
+      EXPECT_STREQ(e.what(), "REST request failed: Operation timed out: nothing received for 300 milliseconds");
+    }
+    EXPECT_EQ(response.text(), "");
+  }
+}
+
+TEST_F(HttpClientTest, ReadsAnAnswerThatKeepsComingToItsEnd) {
+  // Longer in all than both time-outs together, with no pause as long as either.
+  client.setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
+  server.setBody("0123456789");
+  server.setBodySize(100);
+  server.setPacing(10, std::chrono::milliseconds(100));
+
+  client.execute(request, response);
+
+  EXPECT_EQ(response.status(), 200);
+  EXPECT_EQ(response.text().size(), 100u);
+  EXPECT_EQ(response.text().substr(90), "0123456789");
 }
 
 TEST(HttpClientAddress, JoinsBaseAndResourceWithOneSlash) {

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -139,8 +140,14 @@ std::vector<std::string> RecordedRequest::headerValues(std::string_view name) co
 
 struct Server::Impl {
   mutable std::mutex mutex;
+  std::condition_variable stopping;
+  bool stopped = false;
   int status = 200;
   std::optional<std::string> body;
+  std::size_t bodySize = 0;
+  std::size_t pieceBytes = 0;
+  std::chrono::milliseconds piecePause{0};
+  std::chrono::milliseconds delay{0};
   std::vector<std::pair<std::string, std::string>> responseHeaders;
   std::ostream* echo = nullptr;
   std::vector<RecordedRequest> requests;
@@ -154,7 +161,7 @@ struct Server::Impl {
     RecordedRequest recorded{req.method, req.target, req.version, {}, req.body};
     if (currentStream) recorded.headers = currentStream->headers();
 
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (echo) {
       *echo << recorded.method << ' ' << recorded.target << '\n';
       for (const auto& [name, value] : recorded.headers) *echo << name << ": " << value << '\n';
@@ -164,7 +171,33 @@ struct Server::Impl {
 
     res.status = status;
     for (const auto& [name, value] : responseHeaders) res.set_header(name, value);
-    res.set_content(body ? *body : defaultBody(status), "application/json");
+    std::string text = body ? *body : defaultBody(status);
+    if (!pause(lock, delay)) return;
+    const std::size_t size = bodySize != 0 && !text.empty() ? bodySize : text.size();
+    if (size == text.size() && pieceBytes == 0) {
+      res.set_content(text, "application/json");
+      return;
+    }
+    const std::size_t piece = pieceBytes != 0 ? pieceBytes : std::size_t{64} * 1024;
+    const auto gap = piecePause;
+    res.set_content_provider(
+        size, "application/json",
+        [this, text = std::move(text), piece, gap](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          if (offset != 0) {
+            std::unique_lock waiting(mutex);
+            if (!pause(waiting, gap)) return false;
+          }
+          std::string out;
+          out.reserve(std::min(piece, length));
+          for (std::size_t i = offset; out.size() < std::min(piece, length); ++i) out += text[i % text.size()];
+          return sink.write(out.data(), out.size());
+        });
+  }
+
+  // Waits, unless the server stops first; false when it does.
+  bool pause(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds duration) {
+    if (duration.count() > 0) stopping.wait_for(lock, duration, [this] { return stopped; });
+    return !stopped;
   }
 };
 
@@ -182,6 +215,22 @@ void Server::setBody(std::string body) {
   impl_->body = std::move(body);
 }
 
+void Server::setBodySize(std::size_t bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->bodySize = bytes;
+}
+
+void Server::setPacing(std::size_t bytes, std::chrono::milliseconds pause) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->pieceBytes = bytes;
+  impl_->piecePause = pause;
+}
+
+void Server::setDelay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->delay = delay;
+}
+
 void Server::addResponseHeader(std::string name, std::string value) {
   std::lock_guard lock(impl_->mutex);
   impl_->responseHeaders.emplace_back(std::move(name), std::move(value));
@@ -194,6 +243,10 @@ void Server::setEcho(std::ostream* out) {
 
 int Server::start(int port, const std::string& host) {
   if (impl_->server) throw std::runtime_error("The stand-in platform is already running");
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopped = false;
+  }
   std::unique_ptr<httplib::Server> server = std::make_unique<WireServer>();
   server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { impl_->answer(req, res); });
 
@@ -219,6 +272,11 @@ int Server::start(int port, const std::string& host) {
 
 void Server::stop() {
   if (!impl_->server) return;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopped = true;
+  }
+  impl_->stopping.notify_all();
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_->server.reset();

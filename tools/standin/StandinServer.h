@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -34,6 +36,14 @@ class Server {
   void setStatus(int status);
   // Body of every answer. Until set, a small JSON text that suits the status.
   void setBody(std::string body);
+  // Every answer is this many bytes long, the body repeated as often as it
+  // takes and cut at the end; made as it is sent, so a large answer costs the
+  // server no memory. 0 (the default): the body as it is.
+  void setBodySize(std::size_t bytes);
+  // Sends each answer in pieces of `bytes` with `pause` between them.
+  void setPacing(std::size_t bytes, std::chrono::milliseconds pause);
+  // Stays silent this long after a request has arrived before it answers.
+  void setDelay(std::chrono::milliseconds delay);
   // An extra header on every answer (a "Location", say).
   void addResponseHeader(std::string name, std::string value);
   // Prints each request (method and target, headers, body) to out; nullptr stops it.
