@@ -77,7 +77,8 @@ std::array<bool, 7> gBParam{};
 
 std::string psDark, psBold, psReset;
 
-std::unique_ptr<TLineList> gEODLogs, gARPLogs, gMemo, gSQL, gSQL2, gNotes;
+std::unique_ptr<TLogLines> gEODLogs;
+std::unique_ptr<TLineList> gARPLogs, gMemo, gSQL, gSQL2, gNotes;
 std::unique_ptr<TLineList> gWinProcs, gVisProgs, gOnlineLog;
 std::unique_ptr<platform::TextGrid> grdForms, grdRepCriteria, grdSelectCriteria, grdSelectionList;
 
@@ -161,7 +162,8 @@ void sfg_InitGlobalVars() {
   psBold = "\x1B\x45\x01";
   psReset = std::string("\x1D\x42\x00\x1B\x45\x00", 6);
 
-  for (auto* list : {&gEODLogs, &gARPLogs, &gMemo, &gSQL, &gSQL2, &gNotes, &gWinProcs, &gVisProgs, &gOnlineLog}) {
+  gEODLogs = std::make_unique<TLogLines>();
+  for (auto* list : {&gARPLogs, &gMemo, &gSQL, &gSQL2, &gNotes, &gWinProcs, &gVisProgs, &gOnlineLog}) {
     *list = std::make_unique<TLineList>();
   }
 

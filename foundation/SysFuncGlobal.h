@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 
 // A hidden list of text lines (log copies, SQL batch buffers).
 using TLineList = std::vector<std::string>;
+// The hidden copy of the log: lines leave from the front as new ones come.
+using TLogLines = std::deque<std::string>;
 
 // Program, machine and run.
 extern std::string gEXEPath;  // folder of the program, with a trailing "/"
@@ -114,7 +117,8 @@ extern std::array<bool, 7> gBParam;
 extern std::string psDark, psBold, psReset;
 
 // Hidden line lists and grids; they exist once sfg_InitGlobalVars has run.
-extern std::unique_ptr<TLineList> gEODLogs, gARPLogs, gMemo, gSQL, gSQL2, gNotes;
+extern std::unique_ptr<TLogLines> gEODLogs;
+extern std::unique_ptr<TLineList> gARPLogs, gMemo, gSQL, gSQL2, gNotes;
 extern std::unique_ptr<TLineList> gWinProcs, gVisProgs, gOnlineLog;
 extern std::unique_ptr<platform::TextGrid> grdForms, grdRepCriteria, grdSelectCriteria, grdSelectionList;
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Presenter.h"
 
 TLogSink syss_LogSink;
+std::size_t syss_LogLineLimit = 50000;
 
 namespace {
 
@@ -37,7 +38,10 @@ std::string syss_FormatLogLine(const std::string& xMessage, TLogMessageType LogM
 
 void syss_WriteMemo(const std::string& xMessage, TLogMessageType LogMessageType, TLogDirection LogDirection) {
   const std::string line = syss_FormatLogLine(xMessage, LogMessageType, LogDirection);
-  if (gEODLogs) gEODLogs->push_back(line);
+  if (gEODLogs) {
+    gEODLogs->push_back(line);
+    while (gEODLogs->size() > syss_LogLineLimit) gEODLogs->pop_front();
+  }
   append(line);
   platform::ui::presenter().processMessages();
 }

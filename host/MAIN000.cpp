@@ -14,7 +14,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -455,6 +457,8 @@ void TfrmMAIN000::closeEvent(QCloseEvent* event) {
 void TfrmMAIN000::FormShow(QObject* Sender) {
   const Busy busy(*this);
   try {
+    // The window keeps the most recent lines; standard output gets them all.
+    memNotes->setMaximumBlockCount(static_cast<int>(std::min<std::size_t>(syss_LogLineLimit, INT_MAX)));
     syss_LogSink = [this](const std::string& line) {
       // A carriage return inside a message starts a new line of the log.
       QString shown = QString::fromStdString(line);

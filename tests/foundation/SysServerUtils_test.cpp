@@ -11,7 +11,7 @@ class LogWriters : public ::testing::Test {
  protected:
   void SetUp() override {
     syss_LogSink = [this](const std::string& line) { sink.push_back(line); };
-    gEODLogs = std::make_unique<TLineList>();
+    gEODLogs = std::make_unique<TLogLines>();
   }
   void TearDown() override {
     syss_LogSink = nullptr;
@@ -50,7 +50,7 @@ TEST_F(LogWriters, OnlyWriteMemoCopiesToTheHiddenLog) {
   syss_WriteMemo("first", lmtInformation, ldOut);
   syss_ORVWriteMemo("second", lmtInformation, ldOut);
   EXPECT_EQ(sink, (std::vector<std::string>{" -> [02/16-14:03:07]  first", " -> [02/16-14:03:07]  second"}));
-  EXPECT_EQ(*gEODLogs, std::vector<std::string>{" -> [02/16-14:03:07]  first"});
+  EXPECT_EQ(*gEODLogs, TLogLines{" -> [02/16-14:03:07]  first"});
 }
 
 TEST_F(LogWriters, WritesWithoutTheHiddenLogOrTheSink) {

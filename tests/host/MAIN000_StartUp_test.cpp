@@ -37,6 +37,29 @@ class StartUp : public ServiceWindow {
   }
 };
 
+TEST_F(StartUp, LogKeepsTheMostRecentLinesWhileStandardOutputGetsThemAll) {
+  site.addService("01", "001", "store-01-001.db", 60, "Harbour Street");
+  struct Limit {
+    Limit() { syss_LogLineLimit = 4; }
+    ~Limit() { syss_LogLineLimit = 50000; }
+  } limit;
+  ::testing::internal::CaptureStdout();
+  startUp();  // three lines
+  std::vector<std::string> written;
+  for (int i = 1; i <= 6; ++i) {
+    written.push_back(syss_FormatLogLine("line " + std::to_string(i), lmtInformation, ldNone));
+    syss_WriteMemo("line " + std::to_string(i), lmtInformation, ldNone);
+  }
+  const std::string out = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(lines(), std::vector<std::string>(written.begin() + 2, written.end()));
+  EXPECT_EQ(*gEODLogs, TLogLines(written.begin() + 2, written.end()));
+  EXPECT_NE(out.find(syss_FormatLogLine("Connected to Common DB", lmtInformation, ldNone) + "\n"), std::string::npos);
+  std::string all;
+  for (const auto& line : written) all += line + "\n";
+  EXPECT_NE(out.find(all), std::string::npos) << out;
+}
+
 TEST_F(StartUp, SucceedsAndPressesStartByItself) {
   site.addService("01", "001", "store-01-001.db", 60, "Harbour Street");
   // The machine's till company and branch do not outlive start-up.
