@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "foundation/SysFuncGlobal.h"
 #include "foundation/SysServerUtils.h"
 #include "platform/db/Database.h"
+#include "platform/http/HttpClient.h"
 #include "platform/json/Json.h"
 #include "rewards/SysOrvanta.h"
 #include "tests/support/Fixtures.h"
@@ -30,7 +34,7 @@ using testsupport::SeedLine;
 // A store with its common database, the platform settings in the parameter
 // grid and the stand-in platform on 127.0.0.1.
 class TriggerCycle : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     CreateDataModules();
     gEXEPath = dir.path();
@@ -328,5 +332,114 @@ TEST_F(TriggerCycle, FirstRowOfAnotherLetterCaseIsNotSent) {
   EXPECT_EQ(row.status, "9");
   EXPECT_EQ(row.returnMsg, "Successfully Processed!");
 }
+
+// Answers and data that once cut a statement short, stalled a store or sent a
+// batch twice: every row gets its outcome in the first pass, and the second
+// pass sends nothing.
+struct OddCase {
+  const char* name;
+  std::function<void(TriggerCycle&)> arrange;
+  std::string status;
+  std::string returnMsg;
+  std::string response;
+  int logColumn = -1;  // the one failure-log row holds logValue here; -1: no row
+  std::string logValue{};
+  std::size_t requests = 1;
+};
+
+void PrintTo(const OddCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+const std::string kFailed = "[si_OrvantaUpdates] Failed To Send Transaction Batch! Reason: ";
+
+std::string repeated(const std::string& pattern, std::size_t size) {
+  std::string out;
+  while (out.size() < size) out += pattern;
+  out.resize(size);
+  return out;
+}
+
+class OddInput : public TriggerCycle, public ::testing::WithParamInterface<OddCase> {
+ protected:
+  void TearDown() override {
+    platform::http::setDefaultTimeouts({});
+    TriggerCycle::TearDown();
+  }
+};
+
+TEST_P(OddInput, EveryRowGetsItsOutcomeAndNothingIsSentTwice) {
+  const OddCase& c = GetParam();
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.document(sale("DOC2", "09:02:00"));
+  c.arrange(*this);
+  seed.write();
+
+  sysORV_ProcessTransactionBatch();
+  sysORV_ProcessTransactionBatch();
+
+  const auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), c.requests);
+  ASSERT_FALSE(si_APIRequest.empty());
+  if (!requests.empty()) EXPECT_EQ(requests[0].body, si_APIRequest);
+  const auto rows = triggers();
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.docNo);
+    EXPECT_EQ(row.status, c.status);
+    EXPECT_EQ(row.returnMsg, c.returnMsg);
+    EXPECT_TRUE(row.response == c.response) << row.response.size() << " bytes";
+    EXPECT_EQ(row.request, si_APIRequest);
+  }
+  const auto logged = logRows();
+  if (c.logColumn < 0) {
+    EXPECT_TRUE(logged.empty());
+  } else {
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0][static_cast<std::size_t>(c.logColumn)].text, c.logValue);
+  }
+  EXPECT_EQ(messages().back(), " ");
+  EXPECT_EQ(messages().at(messages().size() - 2), "No local triggers found to process.");
+}
+
+const char kNulText[] = "{\"status\":\"OK\",\"note\":\"before\0after\"}";
+const std::string kNulAnswer(kNulText, sizeof kNulText - 1);
+const std::string kNulStored = "{\"status\":\"OK\",\"note\":\"before" + kReplacement + "after\"}";
+const std::string kNulRejected = "Request failed: 400 " + kNulStored;
+const std::string kLargePattern = "[\"\xE2\x82\xAC\"]";
+const std::string kSilent = "REST request failed: Operation timed out: nothing received for 300 milliseconds";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddInput,
+    ::testing::Values(
+        OddCase{"NulInAnAcceptedAnswer", [](TriggerCycle& t) { t.platform.setBody(kNulAnswer); }, "9",
+                "Successfully Processed!", kNulStored},
+        OddCase{"NulInARejectedAnswer",
+                [](TriggerCycle& t) {
+                  t.platform.setStatus(400);
+                  t.platform.setBody(kNulAnswer);
+                },
+                "5", kFailed + kNulRejected, "", 7, kNulRejected},
+        OddCase{"NulInThePassword",
+                [](TriggerCycle& t) {
+                  t.setParams({{"SYS", "211", t.platform.baseURL()}, {"SYS", "213", std::string("pa\0ss", 5)}});
+                },
+                "5", kFailed + "X-PASSWORD holds a NUL character", "", 11, "pa" + kReplacement + "ss", 0},
+        OddCase{"AnswerLargerThanWhatIsKept",
+                [](TriggerCycle& t) {
+                  t.platform.setBody(kLargePattern);
+                  t.platform.setBodySize(3 * platform::http::kMaxResponseBytes);
+                },
+                "9", "Successfully Processed!",
+                // the limit falls after two bytes of a euro sign, which is left out
+                repeated(kLargePattern, platform::http::kMaxResponseBytes - 2)},
+        OddCase{"KeysBeyond32Bits", [](TriggerCycle& t) { t.seed.sql("UPDATE SvrTrig SET RecID = RecID + 2999999999"); },
+                "9", "Successfully Processed!", R"({"success":true})"},
+        OddCase{"SilentPlatform",
+                [](TriggerCycle& t) {
+                  platform::http::setDefaultTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(300)});
+                  t.platform.setDelay(std::chrono::milliseconds(5000));
+                },
+                "5", (kFailed + kSilent).substr(0, 200), "", 7, kSilent}),
+    [](const ::testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
