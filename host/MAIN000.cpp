@@ -1,10 +1,8 @@
 #include "host/MAIN000.h"
 
-#include <QAbstractTableModel>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,6 +39,9 @@
 #include "rewards/SysORVControl.h"
 
 namespace text = platform::text;
+using platform::ui::TStatusBar;
+using platform::ui::TStringGrid;
+using platform::ui::TTimer;
 
 namespace {
 
@@ -190,127 +192,6 @@ std::optional<int> CompareVersions(const std::string& xVersion, const std::strin
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-// TTimer
-
-TTimer::TTimer(QObject* parent) : QObject(parent) {
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-    if (OnTimer) OnTimer();
-  });
-}
-
-void TTimer::setEnabled(bool enabled) {
-  enabled_ = enabled;
-  restart();
-}
-
-void TTimer::setInterval(int milliseconds) {
-  interval_ = milliseconds;
-  restart();
-}
-
-void TTimer::restart() {
-  timer_.stop();
-  if (enabled_ && interval_ > 0) timer_.start(interval_);
-}
-
-// TStringGrid
-
-class TStringGrid::Model : public QAbstractTableModel {
- public:
-  explicit Model(const platform::TextGrid& cells, QObject* parent) : QAbstractTableModel(parent), cells_(cells) {}
-
-  int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : qMax(0, cells_.rowCount() - 1);
-  }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : cells_.colCount(); }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return QString::fromStdString(cells_.cell(index.column(), index.row() + 1));
-  }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return QString::fromStdString(cells_.cell(section, 0));
-  }
-
-  void reload() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  const platform::TextGrid& cells_;
-};
-
-TStringGrid::TStringGrid(int cols, int rows, QWidget* parent)
-    : QTableView(parent), cells_(cols, rows), model_(new Model(cells_, this)) {
-  setModel(model_);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  verticalHeader()->hide();
-  horizontalHeader()->setStretchLastSection(false);
-  refresh();
-}
-
-TStringGrid::~TStringGrid() = default;
-
-void TStringGrid::refresh() {
-  model_->reload();
-  for (int col = 0; col < cells_.colCount(); ++col) {
-    setColumnWidth(col, cells_.colWidth(col));
-    setColumnHidden(col, cells_.colHidden(col));
-  }
-}
-
-// TStatusBar
-
-class TStatusBar::PanelLabel : public QLabel {
- public:
-  PanelLabel(TStatusBar* bar, int index) : QLabel(bar), bar_(bar), index_(index) {}
-
-  PanelStyle style = PanelStyle::Text;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    if (style != PanelStyle::OwnerDraw || !bar_->OnDrawPanel) {
-      QLabel::paintEvent(event);
-      return;
-    }
-    QPainter canvas(this);
-    canvas.setBackground(palette().color(QPalette::Window));
-    canvas.setPen(palette().color(QPalette::WindowText));
-    bar_->OnDrawPanel(bar_, canvas, TStatusPanel{index_, false}, rect());
-  }
-
- private:
-  TStatusBar* bar_;
-  int index_;
-};
-
-TStatusBar::TStatusBar(int panelCount, QWidget* parent) : QWidget(parent) {
-  setFixedHeight(22);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(2);
-  for (int i = 0; i < panelCount; ++i) {
-    auto* label = new PanelLabel(this, i);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setTextFormat(Qt::PlainText);
-    panels_.push_back(label);
-    layout->addWidget(label);
-  }
-  layout->addStretch(1);
-}
-
-void TStatusBar::setPanelStyle(int index, PanelStyle style) {
-  auto* label = static_cast<PanelLabel*>(panel(index));
-  label->style = style;
-  label->setTextFormat(style == PanelStyle::HTMLText ? Qt::RichText : Qt::PlainText);
-  label->update();
-}
-
 // TfrmMAIN000
 
 // Marks start-up or a tick as running. When the window was closed meanwhile,
@@ -425,8 +306,8 @@ TfrmMAIN000::TfrmMAIN000(QWidget* parent) : QWidget(parent) {
   connect(btnStart, &QPushButton::clicked, this, [this] { guarded([this] { btnStartClick(btnStart); }); });
   connect(btnStop, &QPushButton::clicked, this, [this] { guarded([this] { btnStopClick(btnStop); }); });
   connect(btnClose, &QPushButton::clicked, this, [this] { guarded([this] { btnCloseClick(btnClose); }); });
-  StatusBar1->OnDrawPanel = [this](TStatusBar* bar, QPainter& canvas, const TStatusPanel& panel, const QRect& rect) {
-    StatusBar1DrawPanel(bar, canvas, panel, rect);
+  StatusBar1->OnDrawPanel = [this](TStatusBar* bar, QPainter& canvas, int panel, const QRect& rect) {
+    StatusBar1DrawPanel(bar, canvas, TStatusPanel{panel, false}, rect);
   };
 }
 

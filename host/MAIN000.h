@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QTableView>
-#include <QTimer>
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/grid/TextGrid.h"
+#include "platform/ui/qt/Controls.h"
 
 class QLabel;
 class QPainter;
@@ -20,68 +15,6 @@ class QPushButton;
 class QRect;
 class QTabWidget;
 struct TStatusPanel;
-
-// The window's timer: while enabled it calls OnTimer every interval
-// milliseconds. An interval of 0 never ticks.
-class TTimer : public QObject {
- public:
-  explicit TTimer(QObject* parent = nullptr);
-
-  bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled);
-  int interval() const { return interval_; }
-  // True while a tick is due: enabled with an interval above 0.
-  bool active() const { return timer_.isActive(); }
-  // Changing the interval of an enabled timer starts its countdown again.
-  void setInterval(int milliseconds);
-
-  std::function<void()> OnTimer;
-
- private:
-  void restart();
-
-  QTimer timer_;
-  bool enabled_ = false;
-  int interval_ = 1000;
-};
-
-// A read-only table view of a TextGrid: row 0 gives the column headers,
-// rows 1 on are the rows of the view.
-class TStringGrid : public QTableView {
- public:
-  TStringGrid(int cols, int rows, QWidget* parent = nullptr);
-  ~TStringGrid() override;
-
-  platform::TextGrid& cells() { return cells_; }
-  const platform::TextGrid& cells() const { return cells_; }
-  // Shows the cells and column widths as they are now.
-  void refresh();
-
- private:
-  class Model;
-  platform::TextGrid cells_;
-  Model* model_;
-};
-
-// A status bar of fixed panels side by side. An owner-drawn panel is
-// painted by OnDrawPanel; the others show their text.
-class TStatusBar : public QWidget {
- public:
-  enum class PanelStyle { Text, HTMLText, OwnerDraw };
-
-  TStatusBar(int panelCount, QWidget* parent = nullptr);
-
-  int panelCount() const { return static_cast<int>(panels_.size()); }
-  QLabel* panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
-  void setPanelStyle(int index, PanelStyle style);
-
-  std::function<void(TStatusBar* StatusBar, QPainter& Canvas, const TStatusPanel& Panel, const QRect& Rect)>
-      OnDrawPanel;
-
- private:
-  class PanelLabel;
-  std::vector<QLabel*> panels_;
-};
 
 enum class TCloseAction { caNone, caHide, caFree };
 
@@ -92,7 +25,7 @@ class TfrmMAIN000 : public QWidget {
   explicit TfrmMAIN000(QWidget* parent = nullptr);
   ~TfrmMAIN000() override;
 
-  TTimer* MainTimer;
+  platform::ui::TTimer* MainTimer;
   QWidget* pnlHeader;
   QWidget* Image1;
   QLabel* lblBranch;
@@ -100,12 +33,12 @@ class TfrmMAIN000 : public QWidget {
   QPushButton* btnStart;
   QPushButton* btnStop;
   QPushButton* btnClose;
-  TStatusBar* StatusBar1;
+  platform::ui::TStatusBar* StatusBar1;
   QTabWidget* pgMain;
   QWidget* pgPage0;
   QPlainTextEdit* memNotes;
   QWidget* pgPage1;
-  TStringGrid* grdStores;
+  platform::ui::TStringGrid* grdStores;
 
   void FormShow(QObject* Sender);
   void FormClose(QObject* Sender, TCloseAction& Action);
@@ -113,7 +46,7 @@ class TfrmMAIN000 : public QWidget {
   void btnStartClick(QObject* Sender);
   void btnStopClick(QObject* Sender);
   void btnCloseClick(QObject* Sender);
-  void StatusBar1DrawPanel(TStatusBar* StatusBar, QPainter& Canvas, const TStatusPanel& Panel, const QRect& Rect);
+  void StatusBar1DrawPanel(platform::ui::TStatusBar* StatusBar, QPainter& Canvas, const TStatusPanel& Panel, const QRect& Rect);
 
   // True once the window has been closed; nothing may use it any more.
   bool closed() const { return lFormClosed; }

@@ -13,6 +13,7 @@
 #include "foundation/ui/CMN001.h"
 #include "host/MAIN000.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "platform/ui/qt/ToolkitMessages.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void catchStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ui::dropHarmlessToolkitNotes();
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication application(qtArgc, argv);
 

@@ -245,7 +245,7 @@ TEST_F(Polling, AnIntervalTheTimerCannotTakeHaltsTheService) {
 TEST_F(Polling, AnOwnerDrawnStatusPanelIsPaintedAsAMessagePanel) {
   gStatusType[1] = "Error";
   gStatusMsg[1] = "Store offline";
-  window->StatusBar1->setPanelStyle(1, TStatusBar::PanelStyle::OwnerDraw);
+  window->StatusBar1->setPanelStyle(1, platform::ui::TStatusBar::PanelStyle::OwnerDraw);
   const QImage painted = window->StatusBar1->panel(1)->grab().toImage();
   gStatusType[1].clear();
   gStatusMsg[1].clear();

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,17 +38,24 @@ std::string today() {
 // The service as a child process with its standard output and error read back.
 class Service {
  public:
-  Service(const std::vector<std::string>& args, const std::string& driveRoot) {
+  // Runs without XDG_RUNTIME_DIR, as a service started outside a desktop
+  // session does, unless `extraEnv` sets it.
+  Service(const std::vector<std::string>& args, const std::string& driveRoot,
+          const std::vector<std::string>& extraEnv = {}) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
-      if (entry.rfind("CORVANE_", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
+      if (entry.rfind("CORVANE_", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+          entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
+        env.push_back(entry);
+      }
     }
     env.push_back("CORVANE_DRIVE_C=" + driveRoot);
     env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 
     std::vector<char*> argv;
     const std::string program = programPath();
@@ -200,6 +208,25 @@ TEST(Program, EndsWithItsReportWhenTheMachineIsNotSetUp) {
   EXPECT_EQ(status, 1);
   EXPECT_NE(service.errors().find("000-001"), std::string::npos) << service.errors();
   EXPECT_TRUE(service.lines().empty()) << ::testing::PrintToString(service.lines());
+}
+
+// The toolkit's two notes at every start (no size hints offscreen, no
+// XDG_RUNTIME_DIR) stay out of standard error; its other warnings do not.
+TEST(Program, StartsWithoutTheToolkitsHarmlessNotes) {
+  testsupport::TempDir folder;
+  const std::string notAFolder = folder.path() + "runtime";
+  std::ofstream(notAFolder) << "not a folder\n";
+
+  Service quiet({}, folder.path() + "drive_c");
+  Service warned({}, folder.path() + "drive_c", {"XDG_RUNTIME_DIR=" + notAFolder});
+  for (Service* service : {&quiet, &warned}) {
+    EXPECT_EQ(service->wait(), 1);
+    const std::string& errors = service->errors();
+    EXPECT_NE(errors.find("000-001"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("propagateSizeHints"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("XDG_RUNTIME_DIR not set"), std::string::npos) << errors;
+  }
+  EXPECT_NE(warned.errors().find("'" + notAFolder + "'"), std::string::npos) << warned.errors();
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform::ui {
+
+// Keeps two harmless notes of the toolkit out of the program's output: that
+// the platform plugin cannot propagate size hints (the offscreen one writes it
+// whenever a window is shown) and that XDG_RUNTIME_DIR is not set, so a
+// default runtime folder is used. Every other message goes on unchanged to
+// the handler installed before. Call it before the QApplication is made.
+void dropHarmlessToolkitNotes();
+
+}  // namespace platform::ui
