@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system/Errors.h"
@@ -48,6 +50,13 @@ class Backend;
 // Number of commands (queries and batches) sent by all connections of the
 // process so far; for measurements.
 std::uint64_t commandCount();
+
+// Sees every text a SQLite connection hands to SQLite (after the T-SQL
+// rewrite; BEGIN IMMEDIATE, COMMIT and ROLLBACK too) with the path of its
+// file; for measurements. An empty function stops it. Set it while no
+// connection is running.
+using StatementObserver = std::function<void(const std::string& database, std::string_view sqlText)>;
+void setStatementObserver(StatementObserver observer);
 
 class Connection {
  public:

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/db/Backend.h"
 #include "platform/db/SqlText.h"
@@ -12,6 +13,8 @@ namespace platform::db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 15000;
+
+StatementObserver statementObserver;
 
 struct CloseDatabase {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -68,7 +71,7 @@ Value readValue(sqlite3_stmt* statement, int column) {
 
 class SqliteBackend final : public Backend {
  public:
-  explicit SqliteBackend(const std::string& path) {
+  explicit SqliteBackend(const std::string& path) : path_(path) {
     // A store that is not there is a connection error, never a new empty file.
     if (!files::isFile(path)) throw DbError("SQLite database file '" + path + "' does not exist");
     sqlite3* raw = nullptr;
@@ -104,6 +107,7 @@ class SqliteBackend final : public Backend {
   // Runs each statement of the text in turn; the rows of the first one with
   // columns go to `result` when one is given.
   void run(const std::string& text, ResultSet* result) {
+    if (statementObserver) statementObserver(path_, text);
     bool captured = false;
     const char* tail = text.c_str();
     const char* end = text.c_str() + text.size();
@@ -137,10 +141,13 @@ class SqliteBackend final : public Backend {
     }
   }
 
+  std::string path_;
   DatabaseHandle db_;
 };
 
 }  // namespace
+
+void setStatementObserver(StatementObserver observer) { statementObserver = std::move(observer); }
 
 std::unique_ptr<Backend> openSqlite(const std::string& path) { return std::make_unique<SqliteBackend>(path); }
 
