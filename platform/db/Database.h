@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system/Errors.h"
@@ -52,6 +54,13 @@ std::uint64_t commandCount();
 // The longest statement that SQLite connections opened from now on take, in
 // bytes; SQLite's own limit until set. For tests.
 void setSqliteStatementLimit(int bytes);
+
+// Sees every text a SQLite connection hands to SQLite (after the T-SQL
+// rewrite; BEGIN IMMEDIATE, COMMIT and ROLLBACK too) with the path of its
+// file; for measurements. An empty function stops it. Set it while no
+// connection is running.
+using StatementObserver = std::function<void(const std::string& database, std::string_view sqlText)>;
+void setStatementObserver(StatementObserver observer);
 
 class Connection {
  public:

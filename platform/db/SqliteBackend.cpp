@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/db/Backend.h"
 #include "platform/db/SqlText.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 15000;
 
 std::atomic<int> statementLimit{-1};  // -1: SQLite's own
+StatementObserver statementObserver;
 
 struct CloseDatabase {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -71,7 +73,7 @@ Value readValue(sqlite3_stmt* statement, int column) {
 
 class SqliteBackend final : public Backend {
  public:
-  explicit SqliteBackend(const std::string& path) {
+  explicit SqliteBackend(const std::string& path) : path_(path) {
     // A store that is not there is a connection error, never a new empty file.
     if (!files::isFile(path)) throw DbError("SQLite database file '" + path + "' does not exist");
     sqlite3* raw = nullptr;
@@ -108,6 +110,7 @@ class SqliteBackend final : public Backend {
   // Runs each statement of the text in turn; the rows of the first one with
   // columns go to `result` when one is given.
   void run(const std::string& text, ResultSet* result) {
+    if (statementObserver) statementObserver(path_, text);
     bool captured = false;
     const char* tail = text.c_str();
     const char* end = text.c_str() + text.size();
@@ -144,10 +147,13 @@ class SqliteBackend final : public Backend {
     }
   }
 
+  std::string path_;
   DatabaseHandle db_;
 };
 
 }  // namespace
+
+void setStatementObserver(StatementObserver observer) { statementObserver = std::move(observer); }
 
 std::unique_ptr<Backend> openSqlite(const std::string& path) { return std::make_unique<SqliteBackend>(path); }
 

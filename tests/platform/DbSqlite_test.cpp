@@ -6,7 +6,10 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/db/Database.h"
 #include "platform/system/Files.h"
@@ -111,6 +114,31 @@ TEST_F(DbSqlite, CurrentTimestampIsThePlatformClocksLocalTime) {
   connection_.execute("INSERT INTO Log (Id, Note) VALUES (1, 'current_timestamp')");
   EXPECT_EQ(one("SELECT At FROM Log", "At"), "2024/12/31 00:00:00");
   EXPECT_EQ(one("SELECT Note FROM Log", "Note"), "current_timestamp");
+}
+
+TEST_F(DbSqlite, TheStatementObserverSeesWhatSqliteRunsAndOnWhichFile) {
+  std::vector<std::pair<std::string, std::string>> seen;
+  db::setStatementObserver(
+      [&](const std::string& database, std::string_view sql) { seen.emplace_back(database, std::string(sql)); });
+  {
+    db::Transaction transaction(connection_);
+    connection_.execute("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1)");
+    transaction.commit();
+  }
+  { db::Transaction abandoned(connection_); }
+  connection_.select("SELECT TOP(1) A FROM T WITH (NOLOCK)");
+  db::setStatementObserver({});
+  connection_.select("SELECT A FROM T");
+
+  const std::string file = dir_.path() + "store.db";
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                      {file, "BEGIN IMMEDIATE"},
+                      {file, "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1)"},
+                      {file, "COMMIT"},
+                      {file, "BEGIN IMMEDIATE"},
+                      {file, "ROLLBACK"},
+                      {file, "SELECT A FROM T LIMIT 1 "},
+                  }));
 }
 
 TEST_F(DbSqlite, ValuesKeepTheirStorageType) {

@@ -380,7 +380,9 @@ TEST_P(OddInput, EveryRowGetsItsOutcomeAndNothingIsSentTwice) {
   const auto requests = platform.requests();
   ASSERT_EQ(requests.size(), c.requests);
   ASSERT_FALSE(si_APIRequest.empty());
-  if (!requests.empty()) EXPECT_EQ(requests[0].body, si_APIRequest);
+  if (!requests.empty()) {
+    EXPECT_EQ(requests[0].body, si_APIRequest);
+  }
   const auto rows = triggers();
   ASSERT_EQ(rows.size(), 2u);
   for (const auto& row : rows) {
@@ -440,6 +442,6 @@ INSTANTIATE_TEST_SUITE_P(
                   t.platform.setDelay(std::chrono::milliseconds(5000));
                 },
                 "5", (kFailed + kSilent).substr(0, 200), "", 7, kSilent}),
-    [](const ::testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OddCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
