@@ -413,33 +413,33 @@ const std::string kSilent = "REST request failed: Operation timed out: nothing r
 INSTANTIATE_TEST_SUITE_P(
     Cases, OddInput,
     ::testing::Values(
-        OddCase{"NulInAnAcceptedAnswer", [](TriggerCycle& t) { t.platform.setBody(kNulAnswer); }, "9",
+        OddCase{"NulInAnAcceptedAnswer", [](TriggerCycle& site) { site.platform.setBody(kNulAnswer); }, "9",
                 "Successfully Processed!", kNulStored},
         OddCase{"NulInARejectedAnswer",
-                [](TriggerCycle& t) {
-                  t.platform.setStatus(400);
-                  t.platform.setBody(kNulAnswer);
+                [](TriggerCycle& site) {
+                  site.platform.setStatus(400);
+                  site.platform.setBody(kNulAnswer);
                 },
                 "5", kFailed + kNulRejected, "", 7, kNulRejected},
         OddCase{"NulInThePassword",
-                [](TriggerCycle& t) {
-                  t.setParams({{"SYS", "211", t.platform.baseURL()}, {"SYS", "213", std::string("pa\0ss", 5)}});
+                [](TriggerCycle& site) {
+                  site.setParams({{"SYS", "211", site.platform.baseURL()}, {"SYS", "213", std::string("pa\0ss", 5)}});
                 },
                 "5", kFailed + "X-PASSWORD holds a NUL character", "", 11, "pa" + kReplacement + "ss", 0},
         OddCase{"AnswerLargerThanWhatIsKept",
-                [](TriggerCycle& t) {
-                  t.platform.setBody(kLargePattern);
-                  t.platform.setBodySize(3 * platform::http::kMaxResponseBytes);
+                [](TriggerCycle& site) {
+                  site.platform.setBody(kLargePattern);
+                  site.platform.setBodySize(3 * platform::http::kMaxResponseBytes);
                 },
                 "9", "Successfully Processed!",
                 // the limit falls after two bytes of a euro sign, which is left out
                 repeated(kLargePattern, platform::http::kMaxResponseBytes - 2)},
-        OddCase{"KeysBeyond32Bits", [](TriggerCycle& t) { t.seed.sql("UPDATE SvrTrig SET RecID = RecID + 2999999999"); },
+        OddCase{"KeysBeyond32Bits", [](TriggerCycle& site) { site.seed.sql("UPDATE SvrTrig SET RecID = RecID + 2999999999"); },
                 "9", "Successfully Processed!", R"({"success":true})"},
         OddCase{"SilentPlatform",
-                [](TriggerCycle& t) {
+                [](TriggerCycle& site) {
                   platform::http::setDefaultTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(300)});
-                  t.platform.setDelay(std::chrono::milliseconds(5000));
+                  site.platform.setDelay(std::chrono::milliseconds(5000));
                 },
                 "5", (kFailed + kSilent).substr(0, 200), "", 7, kSilent}),
     [](const ::testing::TestParamInfo<OddCase>& param) { return std::string(param.param.name); });
