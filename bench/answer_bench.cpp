@@ -13,6 +13,7 @@
 
 #include "bench/TriggerSite.h"
 #include "foundation/DataCRV.h"
+#include "foundation/SysFuncCorvane.h"
 #include "foundation/SysFuncGlobal.h"
 #include "rewards/SysORVControl.h"
 
