@@ -50,28 +50,36 @@ bool ExecBatch(const TBatchRun& run, std::vector<std::string>& xBuffer, int xMem
   if (run.clearErrorFirst) gErrorMsg.clear();
   if (xBuffer.empty()) return true;
 
-  std::string command;
-  for (const auto& line : xBuffer) command += line + "\r\n";
+  std::size_t size = 0;
+  for (const auto& line : xBuffer) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const auto& line : xBuffer) {
+    text += line;
+    text += "\r\n";
+  }
   xBuffer.clear();
 
   run.connection.beginTransaction();
   run.executor.close();
   run.executor.clearSQL();
-  run.executor.addSQL(command);
+  run.executor.addSQL(std::move(text));
   try {
     run.executor.execSQL();
     run.connection.commitTransaction();
   } catch (const std::exception& e) {
     const std::string error = e.what();
+    // A copy: the report's message loop may reuse the executor.
+    const std::string failed = run.executor.sql().front();
     try {
       run.connection.rollbackTransaction();
     } catch (const std::exception&) {
       // the failed batch is discarded with the transaction either way
     }
     const std::string file = gEXEPath + run.errorFile;
-    if (!run.reportBeforeFile) saveErrorFile(file, command);
+    if (!run.reportBeforeFile) saveErrorFile(file, failed);
     run.report(error, xMemoNo);
-    if (run.reportBeforeFile) saveErrorFile(file, command);
+    if (run.reportBeforeFile) saveErrorFile(file, failed);
     return false;
   }
   if (run.clearLogOnSuccess) gErrorLogMsg.clear();

@@ -554,10 +554,11 @@ TLineList& sfg_SQLBuffer(int xMemoNo) {
   return *buffer;
 }
 
-bool sfg_AddSQL(const std::string& xSQL, const std::string& xFunction) {
+bool sfg_AddSQL(std::string xSQL, const std::string& xFunction) {
   TLineList& buffer = sfg_SQLBuffer(1);
   if (text::upperAscii(xFunction) == "NEW") buffer.clear();
-  buffer.push_back(xSQL + " ;");
+  xSQL += " ;";
+  buffer.push_back(std::move(xSQL));
   return true;
 }
 

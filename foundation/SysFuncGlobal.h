@@ -190,7 +190,7 @@ void sfg_ResetParamFields(const std::string& xType);
 
 // Appends one statement to gSQL as a line ending in " ;"; xFunction "NEW"
 // (any letter case) empties gSQL first. Always true.
-bool sfg_AddSQL(const std::string& xSQL, const std::string& xFunction);
+bool sfg_AddSQL(std::string xSQL, const std::string& xFunction);
 
 // Empties gSQL.
 void sfg_ClearSQL();

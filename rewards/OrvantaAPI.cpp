@@ -84,6 +84,10 @@ bool TOrvantaAPI::TransactionBatch(const platform::json::Object& ABatchDetails) 
   return Post("transaction/transaction-batch", [&] { return ABatchDetails.toJSON(); });
 }
 
+bool TOrvantaAPI::TransactionBatch(const std::string& ABatchJSON) {
+  return Post("transaction/transaction-batch", [&] { return ABatchJSON; });
+}
+
 bool TOrvantaAPI::Product(const platform::json::Object& AProduct) {
   return Post("transaction/product", [&] { return AProduct.toJSON(); });
 }

@@ -38,6 +38,8 @@ class TOrvantaAPI {
   bool RedeemTransaction(const platform::json::Object& ARedeemDetails);
   bool LoadFunds(const platform::json::Object& AFundDetails);
   bool TransactionBatch(const platform::json::Object& ABatchDetails);
+  // The batch already written as JSON text, sent as it is.
+  bool TransactionBatch(const std::string& ABatchJSON);
   bool Product(const platform::json::Object& AProduct);
 
   // The "errorMessage" member of a JSON error body, or empty.

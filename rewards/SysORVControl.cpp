@@ -126,20 +126,35 @@ bool sysORV_UpdateSvrTrig() {
 }
 
 bool sysORV_Local_Update_Trig() {
+  // Only the date, the time and the key differ from row to row: the rest is
+  // quoted once for all of them.
+  std::string head = "UPDATE SvrTrig SET [Status] = ";
+  text::appendQuoted(head, sysORV_Status);
+  head += ",[ReturnMsg] = ";
+  text::appendQuoted(head, text::left(sysORV_ReturnMsg, 200));
+  head += ",[ProcessDate] = ";
+  std::string tail = ",[ProcessUser] = 'OTSVR',[APIRequest] = ";
+  text::appendQuoted(tail, si_APIRequest);
+  tail += ",[APIResponse] = ";
+  text::appendQuoted(tail, si_APIResponse);
+  tail += ",[ProcessMacID] = ";
+  text::appendQuoted(tail, gPCName);
+  tail += " WHERE [RecID] = ";
+
   auto& query = gData->qryOrvanta;
   for (query.first(); !query.eof(); query.next()) {
-    const std::string statement =
-        "UPDATE SvrTrig SET "
-        "[Status] = " + text::quoted(sysORV_Status) + "," +
-        "[ReturnMsg] = " + text::quoted(text::left(sysORV_ReturnMsg, 200)) + "," +
-        "[ProcessDate] = " + text::quoted(sfg_Date(0)) + "," +
-        "[ProcessTime] = " + text::quoted(sfg_Time()) + "," +
-        "[ProcessUser] = " + text::quoted("OTSVR") + "," +
-        "[APIRequest] = " + text::quoted(si_APIRequest) + "," +
-        "[APIResponse] = " + text::quoted(si_APIResponse) + "," +
-        "[ProcessMacID] = " + text::quoted(gPCName) +
-        " WHERE [RecID] = " + text::quoted(query.fieldByName("RecID").asString());
-    sfg_AddSQL(statement, "");
+    const std::string date = sfg_Date(0);
+    const std::string time = sfg_Time();
+    const std::string key = query.fieldByName("RecID").asString();
+    std::string statement;
+    statement.reserve(head.size() + tail.size() + date.size() + time.size() + key.size() + 24);
+    statement += head;
+    text::appendQuoted(statement, date);
+    statement += ",[ProcessTime] = ";
+    text::appendQuoted(statement, time);
+    statement += tail;
+    text::appendQuoted(statement, key);
+    sfg_AddSQL(std::move(statement), "");
   }
   return gData->crv_ExecSQL(1);
 }

@@ -534,12 +534,13 @@ bool si_OrvantaUpdates() {
         result = false;
       } else {
         syss_WriteMemo("Committing JSON Payload to Orvanta Platform: " + si_BaseURL, lmtInformation, ldOut);
-        if (oOrvantaAPI->TransactionBatch(body)) {
+        // The body is the text just kept, so the stored request is what was sent.
+        if (oOrvantaAPI->TransactionBatch(si_APIRequest)) {
           si_APIResponse = oOrvantaAPI->LastResponse();
           syss_WriteMemo("Successfully Committed JSON Payload to: " + si_BaseURL, lmtInformation, ldOut);
         } else {
           si_APIResponse = oOrvantaAPI->LastResponse();
-          si_WriteOrvantaLogs(body.toJSON(), oOrvantaAPI->LastResponse(), oOrvantaAPI->LastErrorMessage(),
+          si_WriteOrvantaLogs(si_APIRequest, oOrvantaAPI->LastResponse(), oOrvantaAPI->LastErrorMessage(),
                               "Transaction Batch");
           si_ErrorMsg = "[si_OrvantaUpdates] Failed To Send Transaction Batch! Reason: " +
                         oOrvantaAPI->LastErrorMessage();

@@ -233,14 +233,18 @@ std::string Query::text() const {
 void Query::open() {
   if (active_) return;
   if (!connection_.connected()) connection_.open();
-  rows_ = connection_.select(text());
+  rows_ = sql_.size() == 1 ? connection_.select(sql_.front()) : connection_.select(text());
   active_ = true;
   first();
 }
 
 void Query::execSQL() {
   if (!connection_.connected()) connection_.open();
-  connection_.execute(text());
+  if (sql_.size() == 1) {
+    connection_.execute(sql_.front());
+  } else {
+    connection_.execute(text());
+  }
 }
 
 void Query::close() {

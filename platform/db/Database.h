@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -143,7 +144,7 @@ class Query {
 
   std::vector<std::string>& sql() { return sql_; }
   void clearSQL() { sql_.clear(); }
-  void addSQL(const std::string& line) { sql_.push_back(line); }
+  void addSQL(std::string line) { sql_.push_back(std::move(line)); }
   // The lines joined by "\n".
   std::string text() const;
 

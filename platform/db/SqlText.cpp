@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/system/Text.h"
-
 namespace platform::db::sql {
 namespace {
 
@@ -27,18 +25,35 @@ bool isWordChar(char c) {
 // Position after a quoted run that starts at `at` and closes with `close`;
 // a doubled closing character stays inside. An unclosed run ends the text.
 std::size_t skipQuoted(std::string_view s, std::size_t at, char close) {
-  std::size_t i = at + 1;
-  while (i < s.size()) {
-    if (s[i] == close) {
-      if (i + 1 < s.size() && s[i + 1] == close) {
-        i += 2;
-        continue;
-      }
-      return i + 1;
-    }
-    ++i;
+  for (std::size_t i = at + 1;; i += 2) {
+    i = s.find(close, i);
+    if (i == std::string_view::npos) return s.size();
+    if (i + 1 == s.size() || s[i + 1] != close) return i + 1;
   }
-  return s.size();
+}
+
+// Position after the comment that starts at `at`, or `at` when none does.
+std::size_t skipComment(std::string_view s, std::size_t at) {
+  if (at + 1 >= s.size()) return at;
+  if (s[at] == '-' && s[at + 1] == '-') {
+    const std::size_t end = s.find_first_of("\r\n", at + 2);
+    return end == std::string_view::npos ? s.size() : end;
+  }
+  if (s[at] == '/' && s[at + 1] == '*') {
+    const std::size_t close = s.find("*/", at + 2);
+    return close == std::string_view::npos ? s.size() : close + 2;
+  }
+  return at;
+}
+
+bool equalsUpper(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
 }
 
 std::vector<Token> tokenize(std::string_view s) {
@@ -51,12 +66,8 @@ std::vector<Token> tokenize(std::string_view s) {
     if (isSpace(c)) {
       while (i < s.size() && isSpace(s[i])) ++i;
       kind = Kind::Space;
-    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-      while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
-      kind = Kind::Comment;
-    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-      const std::size_t close = s.find("*/", i + 2);
-      i = close == std::string_view::npos ? s.size() : close + 2;
+    } else if (const std::size_t end = skipComment(s, i); end != i) {
+      i = end;
       kind = Kind::Comment;
     } else if (c == '\'' || c == '"' || c == '`') {
       i = skipQuoted(s, i, c);
@@ -96,7 +107,7 @@ class Tokens {
     return tokens_.size();
   }
   bool isWord(std::size_t i, std::string_view upper) const {
-    return i < tokens_.size() && tokens_[i].kind == Kind::Word && text::upperAscii(text(i)) == upper;
+    return i < tokens_.size() && tokens_[i].kind == Kind::Word && equalsUpper(text(i), upper);
   }
   bool isPunct(std::size_t i, char c) const {
     return i < tokens_.size() && tokens_[i].kind == Kind::Punct && text_[tokens_[i].begin] == c;
@@ -207,6 +218,30 @@ std::string rewriteForSqlite(std::string_view tsql) {
   }
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) flush(*it);
   return out;
+}
+
+bool needsSqliteRewrite(std::string_view tsql) {
+  std::size_t i = 0;
+  while (i < tsql.size()) {
+    const char c = tsql[i];
+    if (c == '\'' || c == '"' || c == '`') {
+      i = skipQuoted(tsql, i, c);
+    } else if (c == '[') {
+      i = skipQuoted(tsql, i, ']');
+    } else if (const std::size_t end = skipComment(tsql, i); end != i) {
+      i = end;
+    } else if (isWordChar(c)) {
+      const std::size_t start = i;
+      while (i < tsql.size() && isWordChar(tsql[i])) ++i;
+      const std::string_view word = tsql.substr(start, i - start);
+      if (equalsUpper(word, "NOLOCK") || equalsUpper(word, "TOP") || equalsUpper(word, "CURRENT_TIMESTAMP")) {
+        return true;
+      }
+    } else {
+      ++i;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> splitStatements(std::string_view text) {

@@ -17,6 +17,10 @@ inline constexpr const char* kLocalNowFunction = "corvane_now";
 // statement or subquery) and current_timestamp into "(corvane_now())".
 std::string rewriteForSqlite(std::string_view tsql);
 
+// False when rewriteForSqlite would give the text back unchanged: it names
+// none of NOLOCK, TOP and current_timestamp. One pass, no allocation.
+bool needsSqliteRewrite(std::string_view tsql);
+
 // The statements of a text, split at ";"; statements of only blanks and
 // comments are left out. The ";" is not part of a statement.
 std::vector<std::string> splitStatements(std::string_view text);

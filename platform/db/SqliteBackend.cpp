@@ -93,11 +93,11 @@ class SqliteBackend final : public Backend {
     }
   }
 
-  void execute(const std::string& sql) override { run(sql::rewriteForSqlite(sql), nullptr); }
+  void execute(const std::string& sql) override { runTSql(sql, nullptr); }
 
   ResultSet select(const std::string& sql) override {
     ResultSet result;
-    run(sql::rewriteForSqlite(sql), &result);
+    runTSql(sql, &result);
     return result;
   }
 
@@ -107,6 +107,15 @@ class SqliteBackend final : public Backend {
   bool inTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
 
  private:
+  // Runs the system's T-SQL, rewritten where SQLite needs it.
+  void runTSql(const std::string& tsql, ResultSet* result) {
+    if (sql::needsSqliteRewrite(tsql)) {
+      run(sql::rewriteForSqlite(tsql), result);
+    } else {
+      run(tsql, result);
+    }
+  }
+
   // Runs each statement of the text in turn; the rows of the first one with
   // columns go to `result` when one is given.
   void run(const std::string& text, ResultSet* result) {

@@ -170,14 +170,24 @@ std::string formatTwoDecimals(double x) {
 
 std::string quoted(std::string_view s) {
   std::string out;
-  out.reserve(s.size() + 2);
+  appendQuoted(out, s);
+  return out;
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
+  out.reserve(out.size() + s.size() + 2);
   out += '\'';
-  for (char c : s) {
-    if (c == '\'') out += '\'';
-    out += c;
+  for (std::size_t from = 0;;) {
+    const std::size_t quote = s.find('\'', from);
+    if (quote == std::string_view::npos) {
+      out.append(s.substr(from));
+      break;
+    }
+    out.append(s.substr(from, quote + 1 - from));
+    out += '\'';
+    from = quote + 1;
   }
   out += '\'';
-  return out;
 }
 
 }  // namespace platform::text

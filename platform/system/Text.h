@@ -48,5 +48,7 @@ std::string formatTwoDecimals(double x);
 
 // Writes the text as a single-quoted SQL literal, doubling quotes inside.
 std::string quoted(std::string_view s);
+// Appends quoted(s) to out.
+void appendQuoted(std::string& out, std::string_view s);
 
 }  // namespace platform::text

@@ -48,6 +48,15 @@ TEST(DbSqlText, RewritesTSqlForSqlite) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(sql::rewriteForSqlite(c.in), c.out);
+    // A text said to need nothing must indeed come back unchanged.
+    if (!sql::needsSqliteRewrite(c.in)) {
+      EXPECT_STREQ(c.out, c.in);
+    }
+  }
+  for (const char* changed : {"select * from t with(nolock)", "SELECT TOP 5 * FROM t", "SELECT current_timestamp",
+                              "SELECT 'a''b', [x]]y] /* c */ -- d\n FROM t WITH (NOLOCK)"}) {
+    SCOPED_TRACE(changed);
+    EXPECT_TRUE(sql::needsSqliteRewrite(changed));
   }
 }
 
