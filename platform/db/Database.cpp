@@ -273,9 +273,8 @@ bool Query::eof() const { return !active_ || eof_; }
 
 Field Query::fieldByName(const std::string& name) const {
   if (!active_) throw DbError("Cannot read field '" + name + "': the query is not open");
-  const std::string wanted = text::upperAscii(name);
   for (std::size_t column = 0; column < rows_.columns.size(); ++column) {
-    if (text::upperAscii(rows_.columns[column]) != wanted) continue;
+    if (!text::sameIgnoringCase(rows_.columns[column], name)) continue;
     if (rows_.rows.empty()) return Field(name, nullptr);
     return Field(name, &rows_.rows[position_][column]);
   }

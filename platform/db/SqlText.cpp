@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/system/Text.h"
+
 namespace platform::db::sql {
 namespace {
 
@@ -46,15 +48,6 @@ std::size_t skipComment(std::string_view s, std::size_t at) {
   return at;
 }
 
-bool equalsUpper(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
 
 std::vector<Token> tokenize(std::string_view s) {
   std::vector<Token> tokens;
@@ -107,7 +100,7 @@ class Tokens {
     return tokens_.size();
   }
   bool isWord(std::size_t i, std::string_view upper) const {
-    return i < tokens_.size() && tokens_[i].kind == Kind::Word && equalsUpper(text(i), upper);
+    return i < tokens_.size() && tokens_[i].kind == Kind::Word && text::sameIgnoringCase(text(i), upper);
   }
   bool isPunct(std::size_t i, char c) const {
     return i < tokens_.size() && tokens_[i].kind == Kind::Punct && text_[tokens_[i].begin] == c;
@@ -234,8 +227,8 @@ bool needsSqliteRewrite(std::string_view tsql) {
       const std::size_t start = i;
       while (i < tsql.size() && isWordChar(tsql[i])) ++i;
       const std::string_view word = tsql.substr(start, i - start);
-      if (equalsUpper(word, "NOLOCK") || equalsUpper(word, "TOP") || equalsUpper(word, "CURRENT_TIMESTAMP")) {
-        return true;
+      for (std::string_view keyword : {"NOLOCK", "TOP", "CURRENT_TIMESTAMP"}) {
+        if (text::sameIgnoringCase(word, keyword)) return true;
       }
     } else {
       ++i;

@@ -101,10 +101,6 @@ int onProgress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_of
   return 1;  // libcurl ends the transfer
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  return platform::text::upperAscii(a) == platform::text::upperAscii(b);
-}
-
 bool holdsLineBreak(std::string_view s) { return s.find_first_of("\r\n") != s.npos; }
 bool holdsNul(std::string_view s) { return s.find('\0') != s.npos; }
 
@@ -125,7 +121,7 @@ HeaderList headerLines(const Request& request) {
     // A line break would start a header of its own.
     if (holdsLineBreak(h.value)) throw platform::Error(h.name + " holds a line break");
     if (holdsNul(h.value)) throw platform::Error(h.name + " holds a NUL character");
-    hasContentType = hasContentType || sameName(h.name, "Content-Type");
+    hasContentType = hasContentType || platform::text::sameIgnoringCase(h.name, "Content-Type");
     // "Name;" is how libcurl sends a header with an empty value; "Name:" would drop it.
     append(list, h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
   }
@@ -206,13 +202,13 @@ void setDefaultTimeouts(const Timeouts& timeouts) {
 }
 
 void Request::setHeader(std::string name, std::string value) {
-  std::erase_if(headers_, [&](const Header& h) { return sameName(h.name, name); });
+  std::erase_if(headers_, [&](const Header& h) { return platform::text::sameIgnoringCase(h.name, name); });
   headers_.push_back({std::move(name), std::move(value)});
 }
 
 const std::string* Request::header(std::string_view name) const {
   for (const auto& h : headers_) {
-    if (sameName(h.name, name)) return &h.value;
+    if (platform::text::sameIgnoringCase(h.name, name)) return &h.value;
   }
   return nullptr;
 }

@@ -32,6 +32,9 @@ std::string trim(std::string_view s);
 // Letters a to z raised to capitals; nothing else changes.
 std::string upperAscii(std::string_view s);
 
+// a and b are equal once their letters a to z are raised to capitals.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
 // Reads a whole 32-bit integer: leading blanks, a sign, then decimal digits or
 // hexadecimal ones after "$", "x" or "0x". Anything else, an empty text or a
 // value that does not fit raises ConversionError
