@@ -3,6 +3,8 @@
 // through the plain SQLite C API on the same files, and one plain libcurl POST
 // of the request the cycle sent to the stand-in platform. The two alternate;
 // each shape prints the medians and the median of the per-pair ratios.
+//
+//   floor_bench [shape ...]     shapes as 1x1, 10x20, 10x200 (default: all)
 #include <curl/curl.h>
 #include <sqlite3.h>
 
@@ -285,9 +287,13 @@ void measure(const Shape& shape) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    for (const Shape& shape : kShapes) measure(shape);
+    for (const Shape& shape : kShapes) {
+      const std::string name = std::to_string(shape.triggers) + "x" + std::to_string(shape.lines);
+      if (argc > 1 && std::find(argv + 1, argv + argc, name) == argv + argc) continue;
+      measure(shape);
+    }
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "floor_bench: %s\n", e.what());

@@ -1,8 +1,12 @@
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/db/Backend.h"
@@ -87,7 +91,7 @@ class SqliteBackend final : public Backend {
       check(db_.get(), sqlite3_create_function_v2(db_.get(), sql::kLocalNowFunction, 0, SQLITE_UTF8, nullptr,
                                                   &localNow, nullptr, nullptr, nullptr));
       // Reading the schema finds a file that is no database now rather than at the first query.
-      run("SELECT count(*) FROM sqlite_master", nullptr);
+      run("SELECT count(*) FROM sqlite_master", nullptr, nullptr);
     } catch (const DbError& e) {
       throw DbError("Cannot open SQLite database '" + path + "': " + e.what(), e.sqlState(), e.nativeCode());
     }
@@ -101,24 +105,46 @@ class SqliteBackend final : public Backend {
     return result;
   }
 
-  void begin() override { run("BEGIN IMMEDIATE", nullptr); }
-  void commit() override { run("COMMIT", nullptr); }
-  void rollback() override { run("ROLLBACK", nullptr); }
+  void begin() override { runTSql("BEGIN IMMEDIATE", nullptr); }
+  void commit() override { runTSql("COMMIT", nullptr); }
+  void rollback() override { runTSql("ROLLBACK", nullptr); }
   bool inTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
 
  private:
+  // Texts of one short statement keep their prepared statement for the next
+  // time: the lookups of a pass repeat a few texts many times.
+  static constexpr std::size_t kPreparedTextLimit = 1024;
+  static constexpr std::size_t kPreparedCount = 32;
+
+  struct Prepared {
+    std::string tsql;  // as the caller gave it
+    std::string sql;   // as SQLite runs it
+    StatementHandle statement;
+  };
+
   // Runs the system's T-SQL, rewritten where SQLite needs it.
   void runTSql(const std::string& tsql, ResultSet* result) {
+    const bool keep = tsql.size() <= kPreparedTextLimit;
+    if (keep) {
+      if (const auto found = preparedIndex_.find(tsql); found != preparedIndex_.end()) {
+        prepared_.splice(prepared_.begin(), prepared_, found->second);
+        const Prepared& entry = prepared_.front();
+        if (statementObserver) statementObserver(path_, entry.sql);
+        stepAll(entry.statement.get(), result);
+        return;
+      }
+    }
     if (sql::needsSqliteRewrite(tsql)) {
-      run(sql::rewriteForSqlite(tsql), result);
+      run(sql::rewriteForSqlite(tsql), result, keep ? &tsql : nullptr);
     } else {
-      run(tsql, result);
+      run(tsql, result, keep ? &tsql : nullptr);
     }
   }
 
   // Runs each statement of the text in turn; the rows of the first one with
-  // columns go to `result` when one is given.
-  void run(const std::string& text, ResultSet* result) {
+  // columns go to `result` when one is given. A text of one statement is kept
+  // prepared under `key` when one is given.
+  void run(const std::string& text, ResultSet* result, const std::string* key) {
     if (statementObserver) statementObserver(path_, text);
     bool captured = false;
     const char* tail = text.c_str();
@@ -131,33 +157,59 @@ class SqliteBackend final : public Backend {
       // text against its limit and be copied for every statement.
       check(db_.get(), sqlite3_prepare_v2(db_.get(), tail, -1, &raw, &next));
       StatementHandle statement(raw);
+      const bool first = tail == text.c_str();
       tail = next;
       if (!statement) continue;  // only blanks or comments
 
-      // The first step may prepare the statement again after another
-      // connection changed the schema, so the columns are read after it.
-      int rc = check(db_.get(), sqlite3_step(statement.get()));
-      const int columns = sqlite3_column_count(statement.get());
-      const bool capture = result != nullptr && !captured && columns > 0;
-      if (capture) {
-        captured = true;
-        for (int c = 0; c < columns; ++c) {
-          const char* name = sqlite3_column_name(statement.get(), c);
-          result->columns.emplace_back(name != nullptr ? name : "");
-        }
-      }
-      for (; rc == SQLITE_ROW; rc = check(db_.get(), sqlite3_step(statement.get()))) {
-        if (!capture) continue;
-        std::vector<Value> row;
-        row.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c) row.push_back(readValue(statement.get(), c));
-        result->rows.push_back(std::move(row));
+      captured = stepAll(statement.get(), captured ? nullptr : result) || captured;
+      if (key != nullptr && first && std::all_of(tail, end, [](char c) { return static_cast<unsigned char>(c) <= ' '; })) {
+        keepPrepared(*key, text, std::move(statement));
       }
     }
   }
 
+  // Steps the statement to its end and leaves it reset; its rows go to
+  // `result` when one is given and the statement has columns (then true).
+  bool stepAll(sqlite3_stmt* statement, ResultSet* result) {
+    struct Reset {
+      sqlite3_stmt* statement;
+      ~Reset() { sqlite3_reset(statement); }
+    } reset{statement};
+    // The first step may prepare the statement again after another
+    // connection changed the schema, so the columns are read after it.
+    int rc = check(db_.get(), sqlite3_step(statement));
+    const int columns = sqlite3_column_count(statement);
+    const bool capture = result != nullptr && columns > 0;
+    if (capture) {
+      for (int c = 0; c < columns; ++c) {
+        const char* name = sqlite3_column_name(statement, c);
+        result->columns.emplace_back(name != nullptr ? name : "");
+      }
+    }
+    for (; rc == SQLITE_ROW; rc = check(db_.get(), sqlite3_step(statement))) {
+      if (!capture) continue;
+      std::vector<Value> row;
+      row.reserve(static_cast<std::size_t>(columns));
+      for (int c = 0; c < columns; ++c) row.push_back(readValue(statement, c));
+      result->rows.push_back(std::move(row));
+    }
+    return capture;
+  }
+
+  void keepPrepared(const std::string& tsql, const std::string& sql, StatementHandle statement) {
+    if (prepared_.size() == kPreparedCount) {
+      preparedIndex_.erase(prepared_.back().tsql);
+      prepared_.pop_back();
+    }
+    prepared_.push_front({tsql, sql, std::move(statement)});
+    preparedIndex_.emplace(prepared_.front().tsql, prepared_.begin());
+  }
+
   std::string path_;
   DatabaseHandle db_;
+  // Declared after the database, so the statements go first.
+  std::list<Prepared> prepared_;  // the most recently used first
+  std::unordered_map<std::string_view, std::list<Prepared>::iterator> preparedIndex_;
 };
 
 }  // namespace

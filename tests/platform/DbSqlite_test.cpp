@@ -199,6 +199,38 @@ TEST_F(DbSqlite, ABatchIsLimitedPerStatementNotAsAWhole) {
   EXPECT_EQ(q.fieldByName("L").asInteger(), 1800);
 }
 
+TEST_F(DbSqlite, ARepeatedTextSeesTheDataAsItIsNow) {
+  connection_.execute("CREATE TABLE T (Code TEXT, Name TEXT)");
+  db::Connection other;
+  other.setConnectionString(connection_.connectionString());
+  other.open();
+  // More distinct texts than are kept prepared, each asked again after a change.
+  for (int round = 0; round < 3; ++round) {
+    for (int code = 0; code < 40; ++code) {
+      SCOPED_TRACE(std::to_string(round) + "/" + std::to_string(code));
+      const std::string c = std::to_string(code);
+      const std::string lookup = "SELECT Name FROM T WITH (NOLOCK) WHERE Code = '" + c + "'";
+      db::Connection& writer = code % 2 == 0 ? connection_ : other;
+      if (round == 0) writer.execute("INSERT INTO T VALUES ('" + c + "', 'first " + c + "')");
+      if (round == 1) writer.execute("UPDATE T SET Name = 'second " + c + "' WHERE Code = '" + c + "'");
+      if (round == 2) writer.execute("DELETE FROM T WHERE Code = '" + c + "'");
+      const auto rows = connection_.select(lookup).rows;
+      if (round == 2) {
+        EXPECT_TRUE(rows.empty());
+      } else {
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].text, (round == 0 ? "first " : "second ") + c);
+      }
+    }
+  }
+  // A failing statement leaves the next run of the same text unharmed.
+  connection_.execute("CREATE TABLE U (A INTEGER UNIQUE)");
+  connection_.execute("INSERT INTO U VALUES (1)");
+  EXPECT_THROW(connection_.execute("INSERT INTO U VALUES (1)"), db::DbError);
+  connection_.execute("DELETE FROM U");
+  EXPECT_NO_THROW(connection_.execute("INSERT INTO U VALUES (1)"));
+}
+
 TEST_F(DbSqlite, WaitsForAnotherWritersLockInsteadOfFailing) {
   connection_.execute("CREATE TABLE T (A INTEGER)");
   std::promise<void> locked;
