@@ -162,9 +162,8 @@ class SqliteBackend final : public Backend {
       if (!statement) continue;  // only blanks or comments
 
       captured = stepAll(statement.get(), captured ? nullptr : result) || captured;
-      if (key != nullptr && first && std::all_of(tail, end, [](char c) { return static_cast<unsigned char>(c) <= ' '; })) {
-        keepPrepared(*key, text, std::move(statement));
-      }
+      const bool alone = first && std::all_of(tail, end, [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+      if (key != nullptr && alone) keepPrepared(*key, text, std::move(statement));
     }
   }
 

@@ -187,7 +187,9 @@ TEST_F(DbSqlite, ABatchIsLimitedPerStatementNotAsAWhole) {
   limited.setConnectionString(sqliteString(dir_.path(), "store.db"));
   limited.open();
   limited.execute("CREATE TABLE T (A TEXT)");
-  const auto insert = [](char c, std::size_t size) { return "INSERT INTO T VALUES ('" + std::string(size, c) + "') ;\r\n"; };
+  const auto insert = [](char c, std::size_t size) {
+    return "INSERT INTO T VALUES ('" + std::string(size, c) + "') ;\r\n";
+  };
 
   limited.execute(insert('x', 600) + insert('y', 600) + insert('z', 600));
   EXPECT_THROW(limited.execute(insert('w', 1200)), db::DbError);

@@ -434,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "9", "Successfully Processed!",
                 // the limit falls after two bytes of a euro sign, which is left out
                 repeated(kLargePattern, platform::http::kMaxResponseBytes - 2)},
-        OddCase{"KeysBeyond32Bits", [](TriggerCycle& site) { site.seed.sql("UPDATE SvrTrig SET RecID = RecID + 2999999999"); },
+        OddCase{"KeysBeyond32Bits",
+                [](TriggerCycle& site) { site.seed.sql("UPDATE SvrTrig SET RecID = RecID + 2999999999"); },
                 "9", "Successfully Processed!", R"({"success":true})"},
         OddCase{"SilentPlatform",
                 [](TriggerCycle& site) {
