@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -39,6 +38,7 @@
 #include "rewards/SysORVControl.h"
 
 namespace text = platform::text;
+using platform::ui::TLogView;
 using platform::ui::TStatusBar;
 using platform::ui::TStringGrid;
 using platform::ui::TTimer;
@@ -239,11 +239,7 @@ TfrmMAIN000::TfrmMAIN000(QWidget* parent) : QWidget(parent) {
   // The pages: the log and the store list.
   pgMain = new QTabWidget(this);
   pgPage0 = new QWidget(pgMain);
-  memNotes = new QPlainTextEdit(pgPage0);
-  memNotes->setReadOnly(true);
-  memNotes->setLineWrapMode(QPlainTextEdit::NoWrap);
-  memNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memNotes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memNotes = new TLogView(pgPage0);
   pgPage1 = new QWidget(pgMain);
   grdStores = new TStringGrid(8, 2, pgPage1);
   grdStores->cells().setCaptions({"Company", "Branch", "Store Name"});
@@ -309,6 +305,9 @@ TfrmMAIN000::TfrmMAIN000(QWidget* parent) : QWidget(parent) {
   StatusBar1->OnDrawPanel = [this](TStatusBar* bar, QPainter& canvas, int panel, const QRect& rect) {
     StatusBar1DrawPanel(bar, canvas, TStatusPanel{panel, false}, rect);
   };
+
+  // Offscreen nobody sees the window: it paints nothing.
+  if (headless()) setUpdatesEnabled(false);
 }
 
 TfrmMAIN000::~TfrmMAIN000() {

@@ -10,7 +10,6 @@
 
 class QLabel;
 class QPainter;
-class QPlainTextEdit;
 class QPushButton;
 class QRect;
 class QTabWidget;
@@ -36,7 +35,7 @@ class TfrmMAIN000 : public QWidget {
   platform::ui::TStatusBar* StatusBar1;
   QTabWidget* pgMain;
   QWidget* pgPage0;
-  QPlainTextEdit* memNotes;
+  platform::ui::TLogView* memNotes;
   QWidget* pgPage1;
   platform::ui::TStringGrid* grdStores;
 

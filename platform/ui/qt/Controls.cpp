@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 
 namespace platform::ui {
 
@@ -78,6 +80,63 @@ void TStringGrid::refresh() {
   for (int col = 0; col < cells_.colCount(); ++col) {
     setColumnWidth(col, cells_.colWidth(col));
     setColumnHidden(col, cells_.colHidden(col));
+  }
+}
+
+// TLogView
+
+// A scroll bar that fills its background and, when its range, page step or
+// value change, repaints only where the slider was and where it is now: the
+// rest of the bar looks the same wherever the slider is. Only when it starts
+// or stops having a range to scroll is it repainted whole (a style may draw a
+// bar that cannot scroll as disabled).
+class TLogView::ScrollBar : public QScrollBar {
+ public:
+  explicit ScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) { setAutoFillBackground(true); }
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    const QRect slider = sliderRect();
+    if (change == SliderOrientationChange || scrolls() != shownScrolls_) {
+      update();
+    } else if (slider != shownSlider_) {
+      // The style may draw the slider's outline just outside its rectangle.
+      update(slider.united(shownSlider_).adjusted(-2, -2, 2, 2));
+    }
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QScrollBar::paintEvent(event);
+    shownSlider_ = sliderRect();
+    shownScrolls_ = scrolls();
+  }
+
+ private:
+  bool scrolls() const { return minimum() < maximum(); }
+
+  QRect sliderRect() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+  }
+
+  // The slider as last painted, and whether the bar could scroll then.
+  QRect shownSlider_;
+  bool shownScrolls_ = false;
+};
+
+TLogView::TLogView(QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBar(new ScrollBar(Qt::Vertical));
+  setHorizontalScrollBar(new ScrollBar(Qt::Horizontal));
+  // The view lays its scroll bars out again after every change of their
+  // range, raising both, which swaps their stacking order and repaints both
+  // whole; with both always on, a range change never changes that layout.
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    disconnect(bar, &QScrollBar::rangeChanged, this, nullptr);
   }
 }
 

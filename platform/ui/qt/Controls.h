@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -56,6 +57,17 @@ class TStringGrid : public QTableView {
   class Model;
   platform::TextGrid cells_;
   Model* model_;
+};
+
+// A read-only running log of one-line entries with both scroll bars always
+// shown. A line added at the end repaints only what it changes on screen:
+// the lines scrolled into view and the vertical scroll bar's slider.
+class TLogView : public QPlainTextEdit {
+ public:
+  explicit TLogView(QWidget* parent = nullptr);
+
+ private:
+  class ScrollBar;
 };
 
 // A status bar of fixed panels side by side. An owner-drawn panel is
