@@ -94,9 +94,8 @@ std::vector<ConnectionItem> parseConnectionString(std::string_view text) {
 }
 
 std::optional<std::string> findItem(const std::vector<ConnectionItem>& items, std::string_view key) {
-  const std::string wanted = text::upperAscii(key);
   for (const auto& item : items) {
-    if (text::upperAscii(item.key) == wanted) return item.value;
+    if (text::sameIgnoringCase(item.key, key)) return item.value;
   }
   return std::nullopt;
 }
