@@ -145,6 +145,11 @@ class SqliteBackend final : public Backend {
   // columns go to `result` when one is given. A text of one statement is kept
   // prepared under `key` when one is given.
   void run(const std::string& text, ResultSet* result, const std::string* key) {
+    // SQLite reads a text only up to a NUL byte: what follows one would be
+    // left unread, so such a text is refused before any of it runs.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+      throw DbError("The SQL text holds a NUL byte at offset " + std::to_string(nul));
+    }
     if (statementObserver) statementObserver(path_, text);
     bool captured = false;
     const char* tail = text.c_str();
@@ -157,6 +162,9 @@ class SqliteBackend final : public Backend {
       // text against its limit and be copied for every statement.
       check(db_.get(), sqlite3_prepare_v2(db_.get(), tail, -1, &raw, &next));
       StatementHandle statement(raw);
+      if (next == nullptr || next <= tail) {
+        throw DbError("SQLite read no further than offset " + std::to_string(tail - text.c_str()) + " of the SQL text");
+      }
       const bool first = tail == text.c_str();
       tail = next;
       if (!statement) continue;  // only blanks or comments

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/Backend.h"
 #include "platform/db/Database.h"
 #include "platform/system/Files.h"
 #include "tests/support/TestSupport.h"
@@ -285,6 +286,33 @@ TEST(DbSqliteSchema, ColumnsFollowASchemaChangedByAnotherConnection) {
   EXPECT_EQ(rows.columns, (std::vector<std::string>{"A", "C"}));
   ASSERT_EQ(rows.rows.size(), 1u);
   EXPECT_EQ(rows.rows[0].at(1).text, "c");
+}
+
+}  // namespace
+
+namespace {
+
+// The backend called directly, where no connection has replaced a NUL byte:
+// a text that holds one is refused whole, however it is placed.
+TEST(DbSqliteBackend, RefusesATextWithANulByteAndRunsNoneOfIt) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() + "store.db").close();
+  const auto backend = db::openSqlite(dir.path() + "store.db");
+  backend->execute("CREATE TABLE T (A INTEGER)");
+  using namespace std::string_literals;
+  for (const std::string& text : {"INSERT INTO T VALUES (1);\0INSERT INTO T VALUES (2);"s,
+                                  "INSERT INTO T VALUES (1); \0 INSERT INTO T VALUES (2);"s,
+                                  "INSERT INTO T VALUES (1);\0"s, "\0INSERT INTO T VALUES (1);"s}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    try {
+      backend->execute(text);
+      ADD_FAILURE() << "no error raised";
+    } catch (const db::DbError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("NUL byte at offset " + std::to_string(text.find('\0'))));
+    }
+    EXPECT_THROW(backend->select(text), db::DbError);
+  }
+  EXPECT_TRUE(backend->select("SELECT A FROM T").rows.empty());
 }
 
 }  // namespace
