@@ -4,6 +4,7 @@
 
 #include "foundation/DataModules.h"
 #include "foundation/SysFuncGlobal.h"
+#include "platform/system/Errors.h"
 #include "platform/ui/Presenter.h"
 
 std::unique_ptr<TcfgData> cfgData;
@@ -20,9 +21,9 @@ bool connect(platform::db::Connection& connection, const std::string& kind, cons
     connection.setConnectionString(sfg_BuildConnectionStr(xDBConnector, xHost, xDBase, xUser, xPswd));
     connection.open();
   } catch (const std::exception& e) {
-    gErrorMsg = kind + " Database Connection Error:\r" + e.what();
+    gErrorMsg = kind + " Database Connection Error:\r" + platform::errorText(e);
     platform::ui::presenter().showMessageDialog(platform::ui::MessageKind::Error,
-                                                std::string("Database Connection Error:\r") + e.what());
+                                                std::string("Database Connection Error:\r") + platform::errorText(e));
     return false;
   }
   if (!connection.connected()) {

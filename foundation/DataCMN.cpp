@@ -4,6 +4,7 @@
 
 #include "foundation/DataModules.h"
 #include "foundation/SysFuncGlobal.h"
+#include "platform/system/Errors.h"
 
 std::unique_ptr<TcData> cData;
 
@@ -21,7 +22,7 @@ bool TcData::ConnectDB_Common() {
     CorvaneCommon.open();
   } catch (const std::exception& e) {
     report();
-    gErrorMsg = std::string("Common DB Connection Error: ") + e.what();
+    gErrorMsg = std::string("Common DB Connection Error: ") + platform::errorText(e);
     return false;
   }
   if (!CorvaneCommon.connected()) {
@@ -40,8 +41,8 @@ bool TcData::ReConnect_Common() {
         sfg_BuildConnectionStr(gCmnConnector, gCmnHost, gCmnDBName, gCmnUser, gCmnPswd));
     CorvaneCommon.open();
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999991", std::string("Common DB Connection Error: \r\r") + e.what(), "DataCMN", "ConnectDB_Common");
-    gErrorMsg = std::string("Common DB Connection Error: ") + e.what();
+    sfg_ErrorDlg("999991", std::string("Common DB Connection Error: \r\r") + platform::errorText(e), "DataCMN", "ConnectDB_Common");
+    gErrorMsg = std::string("Common DB Connection Error: ") + platform::errorText(e);
     return false;
   }
   return CorvaneCommon.connected();
@@ -52,7 +53,7 @@ bool TcData::Disconnect_Common() {
     CorvaneCommon.close();
     return true;
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999991", std::string("This machine is currently NOT CONNECTED to your Network\r\r") + e.what(),
+    sfg_ErrorDlg("999991", std::string("This machine is currently NOT CONNECTED to your Network\r\r") + platform::errorText(e),
                  "DataCMN", "ConnectDB_Common");
     return false;
   }

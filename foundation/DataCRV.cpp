@@ -4,6 +4,7 @@
 
 #include "foundation/DataModules.h"
 #include "foundation/SysFuncGlobal.h"
+#include "platform/system/Errors.h"
 
 std::unique_ptr<TgData> gData;
 
@@ -16,7 +17,7 @@ bool TgData::ConnectDB_CRV(const std::string& xDBConnector, const std::string& x
     Corvane.setConnectionString(gCrvString);
     Corvane.open();
   } catch (const std::exception& e) {
-    const std::string message = std::string("Database Connection Error:\r") + e.what();
+    const std::string message = std::string("Database Connection Error:\r") + platform::errorText(e);
     gErrorComment = ConnectSuggestion();
     sfg_ErrorDlg("999999", message, "DataCRV", "ConnectDB_CRV");
     gErrorMsg = message;
@@ -38,9 +39,9 @@ bool TgData::Disconnect_CRV() {
     Corvane.close();
     return true;
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999999", std::string("Disconnect from the System: Error:\r") + e.what(), "DataCRV",
+    sfg_ErrorDlg("999999", std::string("Disconnect from the System: Error:\r") + platform::errorText(e), "DataCRV",
                  "Disconnect_CRV");
-    gErrorMsg = std::string("Disconnect from the System : Error:\r") + e.what();
+    gErrorMsg = std::string("Disconnect from the System : Error:\r") + platform::errorText(e);
     return false;
   }
 }
@@ -70,7 +71,7 @@ bool TgData::ConnectDB_Remote(const std::string& xDBConnector, const std::string
     RemoteDB.setConnectionString(connectionString);
     RemoteDB.open();
   } catch (const std::exception& e) {
-    gErrorMsg = std::string("RemoteDB Database Connection Error:\r") + e.what();
+    gErrorMsg = std::string("RemoteDB Database Connection Error:\r") + platform::errorText(e);
     return false;
   }
   if (!RemoteDB.connected()) {

@@ -11,6 +11,7 @@
 #include "foundation/DataTIL.h"
 #include "foundation/SysFuncGlobal.h"
 #include "platform/db/Database.h"
+#include "platform/system/Errors.h"
 
 void CreateDataModules() {
   cfgData = std::make_unique<TcfgData>();
@@ -68,7 +69,7 @@ bool ExecBatch(const TBatchRun& run, std::vector<std::string>& xBuffer, int xMem
     run.executor.execSQL();
     run.connection.commitTransaction();
   } catch (const std::exception& e) {
-    const std::string error = e.what();
+    const std::string error = platform::errorText(e);
     // A copy: the report's message loop may reuse the executor.
     const std::string failed = run.executor.sql().front();
     try {

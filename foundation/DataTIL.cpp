@@ -4,6 +4,7 @@
 
 #include "foundation/DataModules.h"
 #include "foundation/SysFuncGlobal.h"
+#include "platform/system/Errors.h"
 
 std::unique_ptr<TtData> tData;
 
@@ -15,8 +16,8 @@ bool TtData::ConnectDB_TIL() {
     CorvaneTILL.setConnectionString(gLocString);
     CorvaneTILL.open();
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999991", std::string("Database Connection Error:\r") + e.what(), "DataTIL", "ConnectDB_TIL");
-    gErrorMsg = std::string("TILL Database Connection Error:\r") + e.what();
+    sfg_ErrorDlg("999991", std::string("Database Connection Error:\r") + platform::errorText(e), "DataTIL", "ConnectDB_TIL");
+    gErrorMsg = std::string("TILL Database Connection Error:\r") + platform::errorText(e);
     return false;
   }
   if (!CorvaneTILL.connected()) {
@@ -32,7 +33,7 @@ bool TtData::Disconnect_TIL() {
     CorvaneTILL.close();
     return true;
   } catch (const std::exception& e) {
-    const std::string message = std::string("Disconnect from the TILL : Error:\r") + e.what();
+    const std::string message = std::string("Disconnect from the TILL : Error:\r") + platform::errorText(e);
     sfg_ErrorDlg("999999", message, "DataTIL", "Disconnect_TIL");
     gErrorMsg = message;
     return false;

@@ -515,7 +515,7 @@ bool sfg_GetErrorMessage(std::int32_t xErrorNo) {
     gErrorComment = query.fieldByName("Comment").asString();
     return true;
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999999", std::string("SQL Error on Table: vcErrorMessages :-\r") + e.what(), "SysFuncGlobal", "");
+    sfg_ErrorDlg("999999", std::string("SQL Error on Table: vcErrorMessages :-\r") + platform::errorText(e), "SysFuncGlobal", "");
     query.close();
     return false;
   }
@@ -577,7 +577,7 @@ std::string sfg_GetServerDate() {
       result = sfg_StripCodeSpace(query.fieldByName("SDate").asString());
     }
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("SFG-007", std::string("Error reading GetServerDate\r\r") + e.what(), "SysFuncGlobal",
+    sfg_ErrorDlg("SFG-007", std::string("Error reading GetServerDate\r\r") + platform::errorText(e), "SysFuncGlobal",
                  "sfg_GetServerDate");
   }
   query.close();

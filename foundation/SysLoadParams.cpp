@@ -95,7 +95,7 @@ void loadGuarded(const std::string& group, const char* errorNo, const char* tabl
     query.open();
     for (query.first(); !query.eof(); query.next()) storeRow(query, group, true);
   } catch (const std::exception& e) {
-    sfg_ErrorDlg(errorNo, std::string("SQL Error on Table: ") + table + "\r" + e.what(), kProgram, routine);
+    sfg_ErrorDlg(errorNo, std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), kProgram, routine);
   }
   query.close();
 }
@@ -108,7 +108,7 @@ bool openUnguardedRows(const char* table, const char* routine) {
     query.open();
     if (!query.isEmpty()) return true;
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("800003", std::string("SQL Error on Table: ") + table + "\r" + e.what(), kProgram, routine);
+    sfg_ErrorDlg("800003", std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), kProgram, routine);
   }
   query.close();
   return false;
@@ -169,7 +169,7 @@ bool par_Load_ParamControl() {
       appendParam(group, number, name, value);
     }
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999999", std::string("SQL Error on Table: vcSysParmControl :-\r") + e.what(), kProgram,
+    sfg_ErrorDlg("999999", std::string("SQL Error on Table: vcSysParmControl :-\r") + platform::errorText(e), kProgram,
                  "par_Load_ParamControl");
   }
   query.close();

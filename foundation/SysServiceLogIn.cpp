@@ -10,6 +10,7 @@
 #include "foundation/SysFuncGlobal.h"
 #include "foundation/SysLoadData.h"
 #include "foundation/SysLoadParams.h"
+#include "platform/system/Errors.h"
 #include "platform/system/Text.h"
 #include "platform/ui/Presenter.h"
 
@@ -41,7 +42,7 @@ std::string textOf(const Query& query, const char* column) { return query.fieldB
 double numberOf(const Query& query, const char* column) { return query.fieldByName(column).asFloat(); }
 
 void report(const char* errorNo, const std::string& message, const std::exception& e, const char* routine) {
-  sfg_ErrorDlg(errorNo, message + "\r" + e.what(), kProgram, routine);
+  sfg_ErrorDlg(errorNo, message + "\r" + platform::errorText(e), kProgram, routine);
 }
 
 void logInMessage(const std::string& text) {

@@ -70,7 +70,7 @@ void guarded(Handler&& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    Application_ShowException(e.what());
+    Application_ShowException(platform::errorText(e));
   } catch (...) {
     Application_ShowException("Unknown error");
   }
@@ -419,7 +419,7 @@ void TfrmMAIN000::FormShow(QObject* Sender) {
     if (text::upperAscii(sSvrAuto) == "AUTO") btnStartClick(Sender);
   } catch (const std::exception& e) {
     // An error that no step catches (an unreadable server date, say) ends start-up too.
-    Application_ShowException(e.what());
+    Application_ShowException(platform::errorText(e));
     EndStartUp();
   }
 }
@@ -483,7 +483,7 @@ bool TfrmMAIN000::Check_EXE_Version() {
     if (text::trim(gEXETitle).empty()) gEXETitle = query.fieldByName("Description").asString();
   } catch (const std::exception& e) {
     query.close();
-    sfg_ErrorDlg("900004", std::string("SQL Error on Table: vcVersions :-\r") + e.what(), "MAIN000",
+    sfg_ErrorDlg("900004", std::string("SQL Error on Table: vcVersions :-\r") + platform::errorText(e), "MAIN000",
                  "Check_EXE_Version");
     return false;
   }
@@ -533,7 +533,7 @@ bool TfrmMAIN000::Read_Services() {
     query.first();
     sSvrCatDesc = query.fieldByName("SvrCatDesc").asString();
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("000-02", std::string("SQL Error reading Table: vcSvrCategory :-\r") + e.what(), "MAIN000",
+    sfg_ErrorDlg("000-02", std::string("SQL Error reading Table: vcSvrCategory :-\r") + platform::errorText(e), "MAIN000",
                  "Read_Services");
     query.close();
     return false;
@@ -551,7 +551,7 @@ bool TfrmMAIN000::Read_Services() {
     sSvrCount = query.fieldByName("Recs").asInteger();
     query.close();
   } catch (const std::exception& e) {
-    screen.showMessageDialog(MessageKind::Error, std::string("SQL Error on Table: vcServices :-\r") + e.what());
+    screen.showMessageDialog(MessageKind::Error, std::string("SQL Error on Table: vcServices :-\r") + platform::errorText(e));
     query.close();
     return false;
   }
@@ -597,7 +597,7 @@ bool TfrmMAIN000::Read_Services() {
     }
   } catch (const std::exception& e) {
     grdStores->refresh();
-    screen.showMessageDialog(MessageKind::Error, std::string("SQL Error on Table: vcServices :-\r") + e.what());
+    screen.showMessageDialog(MessageKind::Error, std::string("SQL Error on Table: vcServices :-\r") + platform::errorText(e));
     services.close();
     return false;
   }

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/system/Errors.h"
+
 namespace {
 
 const char* const kJsonType = "application/json";
@@ -54,7 +56,7 @@ bool TOrvantaAPI::Post(const std::string& AResource, const std::function<std::st
     FLastErrorMessage = "Request failed: " + std::to_string(status) + " " + RestResponse.text();
     return false;
   } catch (const std::exception& e) {
-    FLastErrorMessage = e.what();
+    FLastErrorMessage = platform::errorText(e);
     FLastResponse = RestResponse.text();
     return false;
   } catch (...) {

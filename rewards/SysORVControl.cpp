@@ -6,6 +6,7 @@
 #include "foundation/SysFuncCorvane.h"
 #include "foundation/SysFuncGlobal.h"
 #include "foundation/SysServerUtils.h"
+#include "platform/system/Errors.h"
 #include "platform/system/Text.h"
 #include "rewards/SysOrvanta.h"
 
@@ -56,7 +57,7 @@ bool sysORV_Local_Triggers() {
     return true;
   } catch (const std::exception& e) {
     gErrorMsg = "SQL Error reading Server Triggers on [" + sysORV_RemoteHost + "] " + sysORV_RemoteDB + "\r" +
-                e.what();
+                platform::errorText(e);
     syss_ORVWriteMemo(gErrorMsg, lmtError, ldIn);
     blankLine();
     return false;

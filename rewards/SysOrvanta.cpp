@@ -87,7 +87,7 @@ void setSQL(Query& query, std::initializer_list<std::string> lines) {
 bool readFailed(const std::unique_ptr<Query>& query, const std::string& table, const std::string& routine,
                 const std::exception& error) {
   if (query) query->close();
-  sfg_ErrorDlg("002-060", "SQL Error on Table: " + table + " :-\r" + error.what(), kUnit, routine);
+  sfg_ErrorDlg("002-060", "SQL Error on Table: " + table + " :-\r" + platform::errorText(error), kUnit, routine);
   return false;
 }
 
@@ -137,7 +137,7 @@ bool si_ReadDocHeader() {
     return true;
   } catch (const std::exception& error) {
     if (vQryDocHeader) vQryDocHeader->close();
-    si_ErrorMsg = std::string("[si_ReadDocHeader] SQL Error on Table: DOCHeader :-\r") + error.what();
+    si_ErrorMsg = std::string("[si_ReadDocHeader] SQL Error on Table: DOCHeader :-\r") + platform::errorText(error);
     return false;
   }
 }
@@ -478,7 +478,7 @@ bool si_InitObject() {
     return true;
   } catch (const std::exception& e) {
     oOrvantaAPI.reset();
-    si_ErrorMsg = std::string("[si_InitObject] Unable To Create the Orvanta Object. Reason: \r") + e.what();
+    si_ErrorMsg = std::string("[si_InitObject] Unable To Create the Orvanta Object. Reason: \r") + platform::errorText(e);
     return false;
   }
 }
@@ -549,7 +549,7 @@ bool si_OrvantaUpdates() {
       }
     }
   } catch (const std::exception& e) {
-    si_ErrorMsg = std::string("[si_OrvantaUpdates] Error has occured doing orvanta updates: ") + e.what();
+    si_ErrorMsg = std::string("[si_OrvantaUpdates] Error has occured doing orvanta updates: ") + platform::errorText(e);
     result = false;
   }
   si_FreeObject();

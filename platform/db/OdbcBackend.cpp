@@ -1,9 +1,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <memory>
 #include <string>
@@ -18,6 +20,17 @@ namespace {
 
 constexpr SQLULEN kLoginTimeoutSeconds = 15;
 constexpr int kMaxDiagnostics = 20;
+
+// A diagnostic's text as long as the driver says it is, so that a NUL byte
+// inside it does not end it; never past the buffer or into its unused end.
+std::string diagnosticText(const std::vector<SQLCHAR>& buffer, SQLSMALLINT length) {
+  const auto* data = reinterpret_cast<const char*>(buffer.data());
+  const std::size_t room = buffer.size() - 1;
+  const std::size_t told = std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), room);
+  std::size_t n = std::max(strnlen(data, room), told);
+  while (n > 0 && data[n - 1] == '\0') --n;
+  return std::string(data, n);
+}
 
 // The messages of a handle's diagnostic records, one per line (repeats left
 // out), with the SQLSTATE and native code of the first record.
@@ -38,7 +51,7 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc) {
                           static_cast<SQLSMALLINT>(message.size()), &length);
     }
     if (!SQL_SUCCEEDED(got)) break;
-    std::string line(reinterpret_cast<const char*>(message.data()));
+    const std::string line = diagnosticText(message, length);
     if (record == 1) {
       firstState = reinterpret_cast<const char*>(state);
       firstNative = native;

@@ -93,7 +93,7 @@ class SqliteBackend final : public Backend {
       // Reading the schema finds a file that is no database now rather than at the first query.
       run("SELECT count(*) FROM sqlite_master", nullptr, nullptr);
     } catch (const DbError& e) {
-      throw DbError("Cannot open SQLite database '" + path + "': " + e.what(), e.sqlState(), e.nativeCode());
+      throw DbError("Cannot open SQLite database '" + path + "': " + e.message(), e.sqlState(), e.nativeCode());
     }
   }
 

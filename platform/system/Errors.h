@@ -1,15 +1,28 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
 namespace platform {
 
-// Base of the errors this system raises on purpose; what() is the text shown to the user.
+// Base of the errors this system raises on purpose; message() is the text
+// shown to the user, whole. what() stops at a NUL byte inside it.
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Error(const std::string& message) : std::runtime_error(message), message_(message) {}
+  explicit Error(const char* message) : Error(std::string(message)) {}
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
 };
+
+// The whole text of an error: message() of ours, what() of any other.
+inline std::string errorText(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const Error*>(&e)) return own->message();
+  return e.what();
+}
 
 // A text that does not convert to the wanted number or date.
 class ConversionError : public Error {

@@ -97,7 +97,7 @@ TEST_F(HttpClientTest, StatusesFrom500RaiseTheResponseText) {
   struct Case {
     int status;
     std::string body;
-  } cases[] = {{500, "{\"errorMessage\":\"boom\"}"}, {503, ""}, {599, "down"}};
+  } cases[] = {{500, "{\"errorMessage\":\"boom\"}"}, {503, ""}, {599, "down"}, {500, std::string("be\0fore", 7)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     server.setStatus(c.status);
@@ -106,7 +106,7 @@ TEST_F(HttpClientTest, StatusesFrom500RaiseTheResponseText) {
       client.execute(request, response);
       ADD_FAILURE() << "no error raised";
     } catch (const http::ServerError& e) {
-      EXPECT_EQ(e.what(), c.body);
+      EXPECT_EQ(e.message(), c.body);
       EXPECT_EQ(e.status(), c.status);
     }
     EXPECT_EQ(response.status(), c.status);

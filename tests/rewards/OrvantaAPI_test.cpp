@@ -172,6 +172,7 @@ TEST_F(OrvantaAPITest, WritingAPropertyAgainReplacesItsHeader) {
 
 TEST_F(OrvantaAPITest, OutcomesFollowTheStatus) {
   const std::string errorBody = R"({"errorMessage":"Unknown card 42"})";
+  const std::string nulBody("{\"errorMessage\":\"be\0fore\"}", 26);
   struct Case {
     int status;
     std::string body;
@@ -188,6 +189,7 @@ TEST_F(OrvantaAPITest, OutcomesFollowTheStatus) {
       {500, errorBody, false, errorBody, errorBody},
       {503, "", false, "", ""},
       {503, "Service Unavailable", false, "Service Unavailable", "Service Unavailable"},
+      {500, nulBody, false, nulBody, nulBody},
   };
   server.addResponseHeader("Location", server.baseURL() + "/elsewhere");
   for (const auto& c : cases) {

@@ -421,6 +421,12 @@ INSTANTIATE_TEST_SUITE_P(
                   site.platform.setBody(kNulAnswer);
                 },
                 "5", kFailed + kNulRejected, "", 7, kNulRejected},
+        OddCase{"NulInAServerError",
+                [](TriggerCycle& site) {
+                  site.platform.setStatus(500);
+                  site.platform.setBody(kNulAnswer);
+                },
+                "5", kFailed + kNulStored, kNulStored, 7, kNulStored},
         OddCase{"NulInThePassword",
                 [](TriggerCycle& site) {
                   site.setParams({{"SYS", "211", site.platform.baseURL()}, {"SYS", "213", std::string("pa\0ss", 5)}});
