@@ -68,37 +68,70 @@ void keepLimit(std::string& text) {
   text.resize(cut);
 }
 
-// Fails a transfer once it is connected and nothing has moved either way for
-// the response time-out; an answer that keeps coming is never cut off.
-struct IdleWatch {
-  std::chrono::milliseconds limit;
+// "5 minutes", "1 second", "300 milliseconds".
+std::string spoken(std::chrono::milliseconds span) {
+  const auto say = [](long long n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+  };
+  const long long ms = span.count();
+  if (ms != 0 && ms % 60000 == 0) return say(ms / 60000, "minute");
+  if (ms != 0 && ms % 1000 == 0) return say(ms / 1000, "second");
+  return say(ms, "millisecond");
+}
+
+// Ends a transfer once it is connected and nothing has moved either way for
+// the response time-out, or once the total has passed since it began. Notes
+// whether the status and headers of the final answer were in by then.
+struct Watch {
+  CURL* curl;
+  Timeouts limits;
+  std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
   bool connected = false;
-  bool expired = false;
+  bool headersIn = false;
+  bool silent = false;   // ended by the response time-out
+  bool overdue = false;  // ended by the total
   curl_off_t received = -1;
   curl_off_t sent = -1;
   std::chrono::steady_clock::time_point last{};
 };
 
 int onConnected(void* watch, char*, char*, int, int) {
-  auto& w = *static_cast<IdleWatch*>(watch);
+  auto& w = *static_cast<Watch*>(watch);
   w.connected = true;
   w.last = std::chrono::steady_clock::now();
   return CURL_PREREQFUNC_OK;
 }
 
+// A blank line ends a header section; after an interim (1xx) answer another follows.
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* watch) {
+  const std::size_t n = size * count;
+  const std::string_view line(data, n);
+  if (line == "\r\n" || line == "\n") {
+    auto& w = *static_cast<Watch*>(watch);
+    long status = 0;
+    curl_easy_getinfo(w.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) w.headersIn = true;
+  }
+  return n;
+}
+
 int onProgress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
-  auto& w = *static_cast<IdleWatch*>(watch);
-  if (!w.connected) return 0;
+  auto& w = *static_cast<Watch*>(watch);
   const auto now = std::chrono::steady_clock::now();
+  if (now - w.began >= w.limits.total) {
+    w.overdue = true;
+    return 1;  // libcurl ends the transfer
+  }
+  if (!w.connected) return 0;
   if (received != w.received || sent != w.sent) {
     w.received = received;
     w.sent = sent;
     w.last = now;
     return 0;
   }
-  if (now - w.last < w.limit) return 0;
-  w.expired = true;
-  return 1;  // libcurl ends the transfer
+  if (now - w.last < w.limits.response) return 0;
+  w.silent = true;
+  return 1;
 }
 
 bool holdsLineBreak(std::string_view s) { return s.find_first_of("\r\n") != s.npos; }
@@ -161,9 +194,11 @@ Outcome perform(const std::string& url, const curl_slist* headers, const std::st
   setOption(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   setOption(c, CURLOPT_HTTPHEADER, const_cast<curl_slist*>(headers));
   setOption(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-  IdleWatch watch{timeouts.response};
+  Watch watch{c, timeouts};
   setOption(c, CURLOPT_PREREQFUNCTION, &onConnected);
   setOption(c, CURLOPT_PREREQDATA, &watch);
+  setOption(c, CURLOPT_HEADERFUNCTION, &onHeader);
+  setOption(c, CURLOPT_HEADERDATA, &watch);
   setOption(c, CURLOPT_NOPROGRESS, 0L);
   setOption(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
   setOption(c, CURLOPT_XFERINFODATA, &watch);
@@ -171,8 +206,12 @@ Outcome perform(const std::string& url, const curl_slist* headers, const std::st
   setOption(c, CURLOPT_WRITEDATA, &outcome.body);
 
   outcome.code = curl_easy_perform(c);
+  // Ended at the total with the answer's head in: the answer is what came of it.
+  if (watch.overdue && watch.headersIn) outcome.code = CURLE_OK;
   if (outcome.code != CURLE_OK) {
-    if (watch.expired) {
+    if (watch.overdue) {
+      outcome.error = "Operation timed out: the send took longer than " + spoken(timeouts.total);
+    } else if (watch.silent) {
       outcome.error = "Operation timed out: nothing received for " + std::to_string(timeouts.response.count()) +
                       " milliseconds";
     } else {

@@ -32,11 +32,14 @@ class ServerError : public platform::Error {
 };
 
 // Connecting may take the connect time-out. Once connected, a call fails when
-// nothing has been sent or received for the response time-out; an answer
-// that keeps coming is read to its end however long it takes.
+// nothing has been sent or received for the response time-out. A call ends
+// at the latest when the total has passed since it began: when the status
+// and headers are in by then, the answer is what has arrived of it;
+// otherwise the call fails as timed out.
 struct Timeouts {
   std::chrono::milliseconds connect{30000};
   std::chrono::milliseconds response{30000};
+  std::chrono::milliseconds total{300000};
 };
 
 // The time-outs new clients start with; tests shorten them.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "foundation/DataCRV.h"
 #include "foundation/SysFuncCorvane.h"
 #include "foundation/SysFuncGlobal.h"
+#include "platform/http/HttpClient.h"
 #include "tests/host/ServiceWindow.h"
 #include "tools/standin/StandinServer.h"
 
@@ -147,6 +149,34 @@ TEST_F(Polling, StopDuringTheFirstStoreEndsThePassAfterItsPause) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(gData->Corvane.connected());
   EXPECT_FALSE(cData->CorvaneCommon.connected());
+}
+
+TEST_F(Polling, AnAnswerThatNeverEndsHoldsItsStoreOnlyUntilTheTotalLimit) {
+  struct ShortLimits {
+    ShortLimits() {
+      platform::http::setDefaultTimeouts(
+          {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+    }
+    ~ShortLimits() { platform::http::setDefaultTimeouts({}); }
+  } limits;
+  standin::Server endless;
+  endless.setEndless(standin::Server::Endless::Body);
+  endless.setPacing(10, std::chrono::milliseconds(50));
+  endless.start();
+  const auto first = site.addStore("01", "001", endless.baseURL(), 2);
+  const auto second = site.addStore("01", "002", platform.baseURL(), 1);
+  site.addService("01", "001", first, 0, "Store One");
+  site.addService("01", "002", second, 0, "Store Two");
+  startUp();
+
+  tick();
+
+  EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"9", "9"}));
+  EXPECT_EQ(site.statuses(second), (std::vector<std::string>{"9"}));
+  EXPECT_EQ(endless.requests().size(), 1u);
+  EXPECT_EQ(platform.requests().size(), 1u);
+  EXPECT_EQ(count("------->> Processing Server: 2 / 2 ... DONE"), 1);
+  EXPECT_TRUE(testsupport::presenter().shown.empty()) << ::testing::PrintToString(shown());
 }
 
 TEST_F(Polling, StopTakesEffectOnlyAfterAStoreCompletes) {

@@ -231,6 +231,52 @@ TEST_F(HttpClientTest, ReadsAnAnswerThatKeepsComingToItsEnd) {
   EXPECT_EQ(response.text().substr(90), "0123456789");
 }
 
+TEST_F(HttpClientTest, EndsASendThatOutlastsTheTotalLimit) {
+  // Never silent for the response time-out, never done either.
+  client.setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+  server.setBody("0123456789");
+  server.setPacing(10, std::chrono::milliseconds(50));
+  using Endless = standin::Server::Endless;
+  struct Case {
+    const char* what;
+    Endless part;
+    int status;
+  } cases[] = {
+      {"an accepted answer keeps coming", Endless::Body, 200},
+      {"a server error keeps coming", Endless::Body, 503},
+      {"the headers never end", Endless::Headers, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.setEndless(c.part);
+    server.setStatus(c.status);
+    try {
+      client.execute(request, response);
+      EXPECT_EQ(c.part, Endless::Body);
+      EXPECT_LT(c.status, 500);
+    } catch (const http::ServerError& e) {
+      EXPECT_EQ(c.status, 503);
+      EXPECT_EQ(e.message(), response.text());
+    } catch (const http::RequestError& e) {
+      EXPECT_EQ(c.part, Endless::Headers);
+      EXPECT_EQ(e.message(), "REST request failed: Operation timed out: the send took longer than 1 second");
+    }
+    if (c.part == Endless::Headers) {
+      EXPECT_EQ(response.status(), 0);
+      EXPECT_EQ(response.text(), "");
+    } else {
+      // What arrived before the end: the answer's start.
+      EXPECT_EQ(response.status(), c.status);
+      EXPECT_GE(response.text().size(), 10u);
+      std::string expected;
+      while (expected.size() < response.text().size()) expected += "0123456789";
+      expected.resize(response.text().size());
+      EXPECT_EQ(response.text(), expected);
+    }
+  }
+  EXPECT_EQ(server.requests().size(), std::size(cases));
+}
+
 TEST(HttpClientAddress, JoinsBaseAndResourceWithOneSlash) {
   struct Case {
     const char* base;

@@ -345,6 +345,7 @@ struct OddCase {
   int logColumn = -1;  // the one failure-log row holds logValue here; -1: no row
   std::string logValue{};
   std::size_t requests = 1;
+  bool responseIsStart = false;  // the stored response is `response` repeated and cut, however long
 };
 
 void PrintTo(const OddCase& c, std::ostream* out) { *out << c.name; }
@@ -389,7 +390,12 @@ TEST_P(OddInput, EveryRowGetsItsOutcomeAndNothingIsSentTwice) {
     SCOPED_TRACE(row.docNo);
     EXPECT_EQ(row.status, c.status);
     EXPECT_EQ(row.returnMsg, c.returnMsg);
-    EXPECT_TRUE(row.response == c.response) << row.response.size() << " bytes";
+    if (c.responseIsStart) {
+      EXPECT_FALSE(row.response.empty());
+      EXPECT_TRUE(row.response == repeated(c.response, row.response.size())) << row.response;
+    } else {
+      EXPECT_TRUE(row.response == c.response) << row.response.size() << " bytes";
+    }
     EXPECT_EQ(row.request, si_APIRequest);
   }
   const auto logged = logRows();
@@ -409,6 +415,15 @@ const std::string kNulStored = "{\"status\":\"OK\",\"note\":\"before" + kReplace
 const std::string kNulRejected = "Request failed: 400 " + kNulStored;
 const std::string kLargePattern = "[\"\xE2\x82\xAC\"]";
 const std::string kSilent = "REST request failed: Operation timed out: nothing received for 300 milliseconds";
+const std::string kOverdue = "REST request failed: Operation timed out: the send took longer than 1 second";
+
+// Never silent for the response time-out, but never done: the send ends at the total of 1 second.
+void endless(TriggerCycle& site, standin::Server::Endless part) {
+  platform::http::setDefaultTimeouts(
+      {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+  site.platform.setEndless(part);
+  site.platform.setPacing(10, std::chrono::milliseconds(50));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OddInput,
@@ -448,7 +463,15 @@ INSTANTIATE_TEST_SUITE_P(
                   platform::http::setDefaultTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(300)});
                   site.platform.setDelay(std::chrono::milliseconds(5000));
                 },
-                "5", (kFailed + kSilent).substr(0, 200), "", 7, kSilent}),
+                "5", (kFailed + kSilent).substr(0, 200), "", 7, kSilent},
+        OddCase{"AcceptedAnswerThatNeverEnds",
+                [](TriggerCycle& site) {
+                  endless(site, standin::Server::Endless::Body);
+                  site.platform.setBody("0123456789");
+                },
+                "9", "Successfully Processed!", "0123456789", -1, {}, 1, true},
+        OddCase{"HeadersThatNeverEnd", [](TriggerCycle& site) { endless(site, standin::Server::Endless::Headers); },
+                "5", (kFailed + kOverdue).substr(0, 200), "", 7, kOverdue}),
     [](const ::testing::TestParamInfo<OddCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

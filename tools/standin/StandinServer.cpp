@@ -103,7 +103,7 @@ class RecordingStream final : public httplib::Stream {
   std::string received_;
 };
 
-thread_local const RecordingStream* currentStream = nullptr;
+thread_local RecordingStream* currentStream = nullptr;
 
 // Serves one request per connection through a RecordingStream.
 class WireServer final : public httplib::Server {
@@ -148,6 +148,7 @@ struct Server::Impl {
   std::size_t pieceBytes = 0;
   std::chrono::milliseconds piecePause{0};
   std::chrono::milliseconds delay{0};
+  Endless endless = Endless::No;
   std::vector<std::pair<std::string, std::string>> responseHeaders;
   std::ostream* echo = nullptr;
   std::vector<RecordedRequest> requests;
@@ -173,6 +174,14 @@ struct Server::Impl {
     for (const auto& [name, value] : responseHeaders) res.set_header(name, value);
     std::string text = body ? *body : defaultBody(status);
     if (!pause(lock, delay)) return;
+    if (endless == Endless::Headers) {
+      headersWithoutEnd(lock);
+      return;
+    }
+    if (endless == Endless::Body) {
+      bodyWithoutEnd(res, std::move(text));
+      return;
+    }
     const std::size_t size = bodySize != 0 && !text.empty() ? bodySize : text.size();
     if (size == text.size() && pieceBytes == 0) {
       res.set_content(text, "application/json");
@@ -183,15 +192,46 @@ struct Server::Impl {
     res.set_content_provider(
         size, "application/json",
         [this, text = std::move(text), piece, gap](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-          if (offset != 0) {
-            std::unique_lock waiting(mutex);
-            if (!pause(waiting, gap)) return false;
-          }
-          std::string out;
-          out.reserve(std::min(piece, length));
-          for (std::size_t i = offset; out.size() < std::min(piece, length); ++i) out += text[i % text.size()];
-          return sink.write(out.data(), out.size());
+          return sendPiece(text, offset, std::min(piece, length), gap, sink);
         });
+  }
+
+  // The status line, then a header line per pause, straight onto the
+  // connection, until a write fails or the server stops.
+  void headersWithoutEnd(std::unique_lock<std::mutex>& lock) {
+    if (!currentStream) return;
+    std::string line = "HTTP/1.1 " + std::to_string(status) + " Stand-in\r\n";
+    for (int n = 1; currentStream->write(line.data(), line.size()) == static_cast<ssize_t>(line.size()); ++n) {
+      if (!pause(lock, piecePause)) return;
+      line = "X-Stand-In-Wait: " + std::to_string(n) + "\r\n";
+    }
+  }
+
+  // The body, repeated in pieces with pauses between, as one chunked answer
+  // that never ends.
+  void bodyWithoutEnd(httplib::Response& res, std::string text) {
+    if (text.empty()) text = " ";
+    const std::size_t piece = pieceBytes != 0 ? pieceBytes : std::size_t{64} * 1024;
+    res.set_chunked_content_provider(
+        "application/json",
+        [this, text = std::move(text), piece, gap = piecePause](std::size_t offset, httplib::DataSink& sink) {
+          return sendPiece(text, offset, piece, gap, sink);
+        });
+  }
+
+  // `count` bytes of the text repeated without end, from `offset`; a piece
+  // after the first waits `gap` first. False when the server stops or the
+  // client has gone.
+  bool sendPiece(const std::string& text, std::size_t offset, std::size_t count, std::chrono::milliseconds gap,
+                 httplib::DataSink& sink) {
+    if (offset != 0) {
+      std::unique_lock waiting(mutex);
+      if (!pause(waiting, gap)) return false;
+    }
+    std::string out;
+    out.reserve(count);
+    for (std::size_t i = offset; out.size() < count; ++i) out += text[i % text.size()];
+    return sink.write(out.data(), out.size());
   }
 
   // Waits, unless the server stops first; false when it does.
@@ -224,6 +264,11 @@ void Server::setPacing(std::size_t bytes, std::chrono::milliseconds pause) {
   std::lock_guard lock(impl_->mutex);
   impl_->pieceBytes = bytes;
   impl_->piecePause = pause;
+}
+
+void Server::setEndless(Endless part) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->endless = part;
 }
 
 void Server::setDelay(std::chrono::milliseconds delay) {

@@ -42,6 +42,11 @@ class Server {
   void setBodySize(std::size_t bytes);
   // Sends each answer in pieces of `bytes` with `pause` between them.
   void setPacing(std::size_t bytes, std::chrono::milliseconds pause);
+  // An answer that never ends: after the status, its header lines or its
+  // body keep coming, in the pieces and pauses of setPacing, until the client
+  // goes or the server stops.
+  enum class Endless { No, Headers, Body };
+  void setEndless(Endless part);
   // Stays silent this long after a request has arrived before it answers.
   void setDelay(std::chrono::milliseconds delay);
   // An extra header on every answer (a "Location", say).
