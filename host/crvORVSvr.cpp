@@ -1,5 +1,6 @@
 // The rewards upload service: one window that starts by itself and polls the
-// stores of its server category. Command-line arguments are ignored.
+// stores of its server category. Command-line arguments are ignored. Without
+// a display to reach it runs offscreen, with its log on standard output.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <iostream>
 #include <memory>
 
 #include "foundation/DataModules.h"
@@ -14,6 +16,7 @@
 #include "host/MAIN000.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "platform/ui/qt/ToolkitMessages.h"
+#include "platform/ui/qt/ToolkitStart.h"
 
 namespace {
 
@@ -40,8 +43,12 @@ void catchStopSignals() {
 
 int main(int argc, char** argv) {
   platform::ui::dropHarmlessToolkitNotes();
-  int qtArgc = argc > 0 ? 1 : 0;
-  QApplication application(qtArgc, argv);
+  platform::ui::ToolkitStart toolkit(argc > 0 ? argv[0] : nullptr);
+  QApplication application(toolkit.argc(), toolkit.argv());
+  if (toolkit.started()) {
+    std::cerr << "No display could be reached (" << platform::ui::ToolkitStart::displaySetting()
+              << "): the service runs offscreen and writes its log to standard output" << std::endl;
+  }
 
   platform::ui::QtPresenter screen;
   screen.setErrorReportWindow(&TfrmCMN001::ShowReport);

@@ -10,7 +10,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,27 +40,34 @@ std::string today() {
   return buffer;
 }
 
+bool startsWithAny(const std::string& entry, std::initializer_list<const char*> prefixes) {
+  for (const char* prefix : prefixes) {
+    if (entry.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 // The service as a child process with its standard output and error read back.
 class Service {
  public:
-  // Runs without XDG_RUNTIME_DIR, as a service started outside a desktop
-  // session does, unless `extraEnv` sets it.
+  // Runs with no display and without XDG_RUNTIME_DIR, as a service started
+  // outside a desktop session does; `env` adds to that (the toolkit's
+  // offscreen platform unless given).
   Service(const std::vector<std::string>& args, const std::string& driveRoot,
-          const std::vector<std::string>& extraEnv = {}) {
+          const std::vector<std::string>& env = {"QT_QPA_PLATFORM=offscreen"}) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> env;
+    std::vector<std::string> childEnv;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
-      if (entry.rfind("CORVANE_", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-          entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-        env.push_back(entry);
+      if (!startsWithAny(entry, {"CORVANE_", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                 "XDG_SESSION_TYPE="})) {
+        childEnv.push_back(entry);
       }
     }
-    env.push_back("CORVANE_DRIVE_C=" + driveRoot);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    childEnv.push_back("CORVANE_DRIVE_C=" + driveRoot);
+    childEnv.insert(childEnv.end(), env.begin(), env.end());
 
     std::vector<char*> argv;
     const std::string program = programPath();
@@ -63,7 +75,7 @@ class Service {
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : childEnv) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     pid_ = fork();
@@ -88,13 +100,11 @@ class Service {
     close(err_);
   }
 
-  // Reads until a line of standard output ends with `tail` or the process ends; false on time-out.
-  bool waitForLine(const std::string& tail, std::chrono::seconds limit) {
+  // Reads its output until `done` holds or the process ends; false on time-out.
+  bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-      for (const auto& line : lines()) {
-        if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) return true;
-      }
+      if (done()) return true;
       if (!readSome(100)) return false;
     }
     return false;
@@ -158,16 +168,99 @@ bool has(const std::vector<std::string>& lines, const std::string& tail) {
   return false;
 }
 
-TEST(Program, RunsAPassAndEndsOnSigterm) {
+// An X display server of the test's own, on a display number it picks.
+class Xvfb {
+ public:
+  Xvfb() {
+    int numberPipe[2];
+    if (pipe(numberPipe) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, STDERR_FILENO);
+      const std::string fd = std::to_string(numberPipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24", nullptr);
+      _exit(127);
+    }
+    close(numberPipe[1]);
+    std::string number;
+    char c;
+    while (read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
+    close(numberPipe[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  // ":N", or empty when it did not start.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// A display number that no X server on this machine listens on.
+std::string unreachableDisplay() {
+  std::ifstream sockets("/proc/net/unix");
+  const std::string listening((std::istreambuf_iterator<char>(sockets)), std::istreambuf_iterator<char>());
+  for (int n = 6143;; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    std::error_code ignored;
+    if (!std::filesystem::exists(socket, ignored) && listening.find(socket + "\n") == std::string::npos) {
+      return ":" + std::to_string(n);
+    }
+  }
+}
+
+const char kNoDisplay[] = "No display could be reached";
+
+// How the program is started: its environment (with "{display}" standing for
+// a display that can be reached), whether it runs offscreen, and the note on
+// standard error that it does so because no display could be reached.
+struct Start {
+  const char* name;
+  std::vector<std::string> env;
+  bool offscreen;
+  std::string note;  // empty: no such note
+};
+
+void PrintTo(const Start& s, std::ostream* out) { *out << s.name; }
+
+class ProgramStart : public ::testing::TestWithParam<Start> {};
+
+TEST_P(ProgramStart, RunsAPassAndEndsOnSigterm) {
+  const Start& start = GetParam();
   hosttest::ServiceSite site(today());
   standin::Server platform;
   platform.start();
   const std::string store = site.addStore("01", "001", platform.baseURL(), 2);
   site.addService("01", "001", store, 1, "Harbour Street");
 
+  std::optional<Xvfb> x;
+  std::vector<std::string> env = start.env;
+  for (auto& entry : env) {
+    if (const auto at = entry.find("{display}"); at != std::string::npos) {
+      if (!x) x.emplace();
+      ASSERT_FALSE(x->display().empty()) << "Xvfb did not start (scripts/setup installs it)";
+      entry.replace(at, 9, x->display());
+    }
+  }
+
   // Arguments, Qt's own included, change nothing.
-  Service service({"-platform", "xcb", "--help", "OTHER"}, site.root());
-  const bool passed = service.waitForLine("Service synchronization paused for: 1 seconds!", std::chrono::seconds(30));
+  Service service({"-platform", "xcb", "--help", "OTHER"}, site.root(), env);
+  // Offscreen the log on standard output shows the pass end; on a display the rows do.
+  const bool passed = service.waitUntil(
+      [&] {
+        return start.offscreen ? has(service.lines(), "Service synchronization paused for: 1 seconds!")
+                               : site.statuses(store) == std::vector<std::string>{"9", "9"};
+      },
+      std::chrono::seconds(30));
   service.signal(SIGTERM);
   const int status = service.wait();
   platform.stop();
@@ -175,10 +268,25 @@ TEST(Program, RunsAPassAndEndsOnSigterm) {
   ASSERT_TRUE(passed) << "output:\n" << ::testing::PrintToString(service.lines()) << "\nerrors:\n" << service.errors();
   EXPECT_EQ(status, 0) << service.errors();
   const auto out = service.lines();
-  for (const char* line : {"  Connected to Common DB", "  Press Start to Begin Server", "  Starting Service....",
-                           "  ------->> Processing Server: 1 of 1", "  ------->> Processing Server: 1 / 1 ... DONE"}) {
-    EXPECT_TRUE(has(out, line)) << line;
+  if (start.offscreen) {
+    for (const char* line : {"  Connected to Common DB", "  Press Start to Begin Server", "  Starting Service....",
+                             "  ------->> Processing Server: 1 of 1", "  ------->> Processing Server: 1 / 1 ... DONE"}) {
+      EXPECT_TRUE(has(out, line)) << line;
+    }
+  } else {
+    EXPECT_TRUE(out.empty()) << ::testing::PrintToString(out);
   }
+  // One line of its own, and none of the toolkit's on the platforms it could not start.
+  const std::string& errors = service.errors();
+  if (start.note.empty()) {
+    EXPECT_EQ(errors.find(kNoDisplay), std::string::npos) << errors;
+  } else {
+    EXPECT_NE(errors.find(start.note + ": the service runs offscreen and writes its log to standard output\n"),
+              std::string::npos)
+        << errors;
+  }
+  EXPECT_EQ(errors.find("qt.qpa"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("could not connect to display"), std::string::npos) << errors;
 
   const auto rows = site.triggers(store);
   ASSERT_EQ(rows.size(), 2u);
@@ -201,6 +309,20 @@ TEST(Program, RunsAPassAndEndsOnSigterm) {
   EXPECT_EQ(version[0][1].text, today());
 }
 
+const std::string kUnreachable = unreachableDisplay();
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, ProgramStart,
+    ::testing::Values(
+        Start{"NoDisplayVariables", {}, true, std::string(kNoDisplay) + " (no DISPLAY or WAYLAND_DISPLAY is set)"},
+        Start{"ADisplayWithNoServer", {"DISPLAY=" + kUnreachable}, true,
+              std::string(kNoDisplay) + " (DISPLAY=" + kUnreachable + ")"},
+        Start{"AWaylandDisplayWithNoServer", {"WAYLAND_DISPLAY=corvane-none", "XDG_SESSION_TYPE=wayland"}, true,
+              std::string(kNoDisplay) + " (WAYLAND_DISPLAY=corvane-none)"},
+        Start{"ADisplayThatCanBeReached", {"DISPLAY={display}"}, false, ""},
+        Start{"TheOperatorsOffscreenOverADisplay", {"DISPLAY={display}", "QT_QPA_PLATFORM=offscreen"}, true, ""}),
+    [](const ::testing::TestParamInfo<Start>& param) { return std::string(param.param.name); });
+
 TEST(Program, EndsWithItsReportWhenTheMachineIsNotSetUp) {
   testsupport::TempDir empty;
   Service service({}, empty.path() + "drive_c");
@@ -218,7 +340,7 @@ TEST(Program, StartsWithoutTheToolkitsHarmlessNotes) {
   std::ofstream(notAFolder) << "not a folder\n";
 
   Service quiet({}, folder.path() + "drive_c");
-  Service warned({}, folder.path() + "drive_c", {"XDG_RUNTIME_DIR=" + notAFolder});
+  Service warned({}, folder.path() + "drive_c", {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + notAFolder});
   for (Service* service : {&quiet, &warned}) {
     EXPECT_EQ(service->wait(), 1);
     const std::string& errors = service->errors();

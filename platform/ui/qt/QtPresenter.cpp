@@ -4,16 +4,13 @@
 #include <QCursor>
 #include <QMessageBox>
 
-#include <cstdlib>
-#include <string_view>
-
 namespace platform::ui {
 namespace {
 
+// Decided by the platform the toolkit started, not by the variable that may
+// have asked for it; without an application nothing can be shown at all.
 bool offscreenPlatform() {
-  if (QGuiApplication::instance() != nullptr) return QGuiApplication::platformName() == "offscreen";
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return platform != nullptr && std::string_view(platform).rfind("offscreen", 0) == 0;
+  return QGuiApplication::instance() == nullptr || QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 // Carriage returns (alone or before a line feed) as line breaks.

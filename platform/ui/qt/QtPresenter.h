@@ -16,7 +16,7 @@ class QtPresenter : public Presenter {
   // Shows the system-error window modally and returns when it is closed.
   using ErrorReportWindow = std::function<void(const ErrorReport&)>;
 
-  // Headless when the running Qt platform is "offscreen".
+  // Headless when the running Qt platform is "offscreen", or no QApplication exists.
   QtPresenter();
 
   bool headless() const { return headless_; }

@@ -7,6 +7,11 @@ namespace platform::ui {
 namespace {
 
 QtMessageHandler passOn = nullptr;
+bool droppingPlatformNotes = false;
+
+bool platformNote(QtMsgType type, const QMessageLogContext& context) {
+  return type != QtFatalMsg && context.category != nullptr && qstrncmp(context.category, "qt.qpa", 6) == 0;
+}
 
 bool harmless(QtMsgType type, const QString& message) {
   return type == QtWarningMsg &&
@@ -15,7 +20,8 @@ bool harmless(QtMsgType type, const QString& message) {
 }
 
 void filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (!harmless(type, message)) passOn(type, context, message);
+  if (harmless(type, message) || (droppingPlatformNotes && platformNote(type, context))) return;
+  passOn(type, context, message);
 }
 
 }  // namespace
@@ -24,5 +30,7 @@ void dropHarmlessToolkitNotes() {
   const QtMessageHandler before = qInstallMessageHandler(filter);
   if (before != filter) passOn = before;
 }
+
+void dropPlatformNotes(bool drop) { droppingPlatformNotes = drop; }
 
 }  // namespace platform::ui

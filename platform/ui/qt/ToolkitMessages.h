@@ -9,4 +9,10 @@ namespace platform::ui {
 // the handler installed before. Call it before the QApplication is made.
 void dropHarmlessToolkitNotes();
 
+// While on, the toolkit's notes on platforms that cannot start (its "qt.qpa"
+// categories; fatal messages excepted) are dropped too: the program tries
+// platforms in turn and says itself where it runs. Needs
+// dropHarmlessToolkitNotes() first.
+void dropPlatformNotes(bool drop);
+
 }  // namespace platform::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+// The arguments the QApplication starts with. Unless the operator has chosen
+// a platform (QT_QPA_PLATFORM), the display's platform comes first and
+// offscreen after it, so that a program with no display to reach runs
+// offscreen instead of aborting. The program's own arguments are not passed
+// on. Make it before the QApplication and keep it while that lives.
+class ToolkitStart {
+ public:
+  explicit ToolkitStart(const char* program);
+  ToolkitStart(const ToolkitStart&) = delete;
+  ToolkitStart& operator=(const ToolkitStart&) = delete;
+
+  int& argc() { return argc_; }
+  char** argv() { return argv_.data(); }
+
+  // Call once the QApplication is made: true when it started offscreen
+  // because no display could be reached.
+  bool started();
+
+  // The display the environment names, for messages: "DISPLAY=:0",
+  // "DISPLAY=:0, WAYLAND_DISPLAY=wayland-0" or "no DISPLAY or
+  // WAYLAND_DISPLAY is set".
+  static std::string displaySetting();
+
+ private:
+  std::string program_;
+  std::string option_ = "-platform";
+  std::string platforms_;  // empty: the operator's choice stands
+  std::vector<char*> argv_;
+  int argc_ = 0;
+};
+
+}  // namespace platform::ui
