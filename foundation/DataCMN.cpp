@@ -41,7 +41,8 @@ bool TcData::ReConnect_Common() {
         sfg_BuildConnectionStr(gCmnConnector, gCmnHost, gCmnDBName, gCmnUser, gCmnPswd));
     CorvaneCommon.open();
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999991", std::string("Common DB Connection Error: \r\r") + platform::errorText(e), "DataCMN", "ConnectDB_Common");
+    sfg_ErrorDlg("999991", std::string("Common DB Connection Error: \r\r") + platform::errorText(e), "DataCMN",
+                 "ConnectDB_Common");
     gErrorMsg = std::string("Common DB Connection Error: ") + platform::errorText(e);
     return false;
   }
@@ -53,7 +54,8 @@ bool TcData::Disconnect_Common() {
     CorvaneCommon.close();
     return true;
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999991", std::string("This machine is currently NOT CONNECTED to your Network\r\r") + platform::errorText(e),
+    sfg_ErrorDlg("999991",
+                 std::string("This machine is currently NOT CONNECTED to your Network\r\r") + platform::errorText(e),
                  "DataCMN", "ConnectDB_Common");
     return false;
   }

@@ -16,7 +16,8 @@ bool TtData::ConnectDB_TIL() {
     CorvaneTILL.setConnectionString(gLocString);
     CorvaneTILL.open();
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999991", std::string("Database Connection Error:\r") + platform::errorText(e), "DataTIL", "ConnectDB_TIL");
+    sfg_ErrorDlg("999991", std::string("Database Connection Error:\r") + platform::errorText(e), "DataTIL",
+                 "ConnectDB_TIL");
     gErrorMsg = std::string("TILL Database Connection Error:\r") + platform::errorText(e);
     return false;
   }

@@ -515,7 +515,8 @@ bool sfg_GetErrorMessage(std::int32_t xErrorNo) {
     gErrorComment = query.fieldByName("Comment").asString();
     return true;
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999999", std::string("SQL Error on Table: vcErrorMessages :-\r") + platform::errorText(e), "SysFuncGlobal", "");
+    sfg_ErrorDlg("999999", std::string("SQL Error on Table: vcErrorMessages :-\r") + platform::errorText(e),
+                 "SysFuncGlobal", "");
     query.close();
     return false;
   }

@@ -32,7 +32,8 @@ std::int32_t sld_GetPrevAP(std::int32_t xAP, std::int32_t xAPCnt) {
   try {
     query.open();
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("800011", std::string("SQL Error on Table: SYSAP :-\r") + platform::errorText(e), "SysLoadData", "sld_GetPrevAP");
+    sfg_ErrorDlg("800011", std::string("SQL Error on Table: SYSAP :-\r") + platform::errorText(e), "SysLoadData",
+                 "sld_GetPrevAP");
     query.close();
     return 0;
   }

@@ -95,7 +95,8 @@ void loadGuarded(const std::string& group, const char* errorNo, const char* tabl
     query.open();
     for (query.first(); !query.eof(); query.next()) storeRow(query, group, true);
   } catch (const std::exception& e) {
-    sfg_ErrorDlg(errorNo, std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), kProgram, routine);
+    sfg_ErrorDlg(errorNo, std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), kProgram,
+                 routine);
   }
   query.close();
 }
@@ -108,7 +109,8 @@ bool openUnguardedRows(const char* table, const char* routine) {
     query.open();
     if (!query.isEmpty()) return true;
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("800003", std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), kProgram, routine);
+    sfg_ErrorDlg("800003", std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), kProgram,
+                 routine);
   }
   query.close();
   return false;

@@ -533,8 +533,8 @@ bool TfrmMAIN000::Read_Services() {
     query.first();
     sSvrCatDesc = query.fieldByName("SvrCatDesc").asString();
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("000-02", std::string("SQL Error reading Table: vcSvrCategory :-\r") + platform::errorText(e), "MAIN000",
-                 "Read_Services");
+    sfg_ErrorDlg("000-02", std::string("SQL Error reading Table: vcSvrCategory :-\r") + platform::errorText(e),
+                 "MAIN000", "Read_Services");
     query.close();
     return false;
   }
@@ -551,7 +551,8 @@ bool TfrmMAIN000::Read_Services() {
     sSvrCount = query.fieldByName("Recs").asInteger();
     query.close();
   } catch (const std::exception& e) {
-    screen.showMessageDialog(MessageKind::Error, std::string("SQL Error on Table: vcServices :-\r") + platform::errorText(e));
+    screen.showMessageDialog(MessageKind::Error,
+                             std::string("SQL Error on Table: vcServices :-\r") + platform::errorText(e));
     query.close();
     return false;
   }
@@ -597,7 +598,8 @@ bool TfrmMAIN000::Read_Services() {
     }
   } catch (const std::exception& e) {
     grdStores->refresh();
-    screen.showMessageDialog(MessageKind::Error, std::string("SQL Error on Table: vcServices :-\r") + platform::errorText(e));
+    screen.showMessageDialog(MessageKind::Error,
+                             std::string("SQL Error on Table: vcServices :-\r") + platform::errorText(e));
     services.close();
     return false;
   }

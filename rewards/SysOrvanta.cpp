@@ -478,7 +478,8 @@ bool si_InitObject() {
     return true;
   } catch (const std::exception& e) {
     oOrvantaAPI.reset();
-    si_ErrorMsg = std::string("[si_InitObject] Unable To Create the Orvanta Object. Reason: \r") + platform::errorText(e);
+    si_ErrorMsg =
+        std::string("[si_InitObject] Unable To Create the Orvanta Object. Reason: \r") + platform::errorText(e);
     return false;
   }
 }

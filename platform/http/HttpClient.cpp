@@ -70,9 +70,7 @@ void keepLimit(std::string& text) {
 
 // "5 minutes", "1 second", "300 milliseconds".
 std::string spoken(std::chrono::milliseconds span) {
-  const auto say = [](long long n, const char* unit) {
-    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
-  };
+  const auto say = [](long long n, const char* unit) { return std::to_string(n) + " " + unit + (n == 1 ? "" : "s"); };
   const long long ms = span.count();
   if (ms != 0 && ms % 60000 == 0) return say(ms / 60000, "minute");
   if (ms != 0 && ms % 1000 == 0) return say(ms / 1000, "second");

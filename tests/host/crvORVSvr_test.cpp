@@ -270,7 +270,8 @@ TEST_P(ProgramStart, RunsAPassAndEndsOnSigterm) {
   const auto out = service.lines();
   if (start.offscreen) {
     for (const char* line : {"  Connected to Common DB", "  Press Start to Begin Server", "  Starting Service....",
-                             "  ------->> Processing Server: 1 of 1", "  ------->> Processing Server: 1 / 1 ... DONE"}) {
+                             "  ------->> Processing Server: 1 of 1",
+                             "  ------->> Processing Server: 1 / 1 ... DONE"}) {
       EXPECT_TRUE(has(out, line)) << line;
     }
   } else {

@@ -233,7 +233,8 @@ TEST_F(HttpClientTest, ReadsAnAnswerThatKeepsComingToItsEnd) {
 
 TEST_F(HttpClientTest, EndsASendThatOutlastsTheTotalLimit) {
   // Never silent for the response time-out, never done either.
-  client.setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+  client.setTimeouts(
+      {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
   server.setBody("0123456789");
   server.setPacing(10, std::chrono::milliseconds(50));
   using Endless = standin::Server::Endless;
