@@ -187,7 +187,7 @@ struct Server::Impl {
       res.set_content(text, "application/json");
       return;
     }
-    const std::size_t piece = pieceBytes != 0 ? pieceBytes : std::size_t{64} * 1024;
+    const std::size_t piece = pieceSize();
     const auto gap = piecePause;
     res.set_content_provider(
         size, "application/json",
@@ -211,13 +211,16 @@ struct Server::Impl {
   // that never ends.
   void bodyWithoutEnd(httplib::Response& res, std::string text) {
     if (text.empty()) text = " ";
-    const std::size_t piece = pieceBytes != 0 ? pieceBytes : std::size_t{64} * 1024;
+    const std::size_t piece = pieceSize();
     res.set_chunked_content_provider(
         "application/json",
         [this, text = std::move(text), piece, gap = piecePause](std::size_t offset, httplib::DataSink& sink) {
           return sendPiece(text, offset, piece, gap, sink);
         });
   }
+
+  // The pieces a paced or endless answer is sent in.
+  std::size_t pieceSize() const { return pieceBytes != 0 ? pieceBytes : std::size_t{64} * 1024; }
 
   // `count` bytes of the text repeated without end, from `offset`; a piece
   // after the first waits `gap` first. False when the server stops or the
