@@ -16,7 +16,7 @@
 // SQLite files through the SQLite C API; SQL Server through unixODBC.
 namespace platform::db {
 
-// An error of the database or its driver; what() is the driver's own text
+// An error of the database or its driver; message() is the driver's own text
 // (ODBC: the message of each diagnostic record, one per line). sqlState() is
 // the ODBC SQLSTATE of the first record ("" for SQLite); nativeCode() is the
 // server's error number or SQLite's extended result code.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -39,9 +40,10 @@ struct Outcome {
   std::string body;
 };
 
-// The answer as far as it is kept: the first kMaxResponseBytes and three
-// bytes more, which show whether a character crosses the limit. The rest is
-// read and dropped, so the transfer ends as the server meant it to.
+// The answer's bytes as far as they can be kept: every byte becomes at least
+// one byte of text, so the first kMaxResponseBytes give all the text that is
+// kept, and three bytes more show whether a character crosses the limit. The
+// rest is read and dropped, so the transfer ends as the server meant it to.
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
   const std::size_t n = size * count;
   try {
@@ -54,18 +56,33 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* targe
   }
 }
 
-// Cuts the text to at most kMaxResponseBytes, before a character that the
-// limit would split.
-void keepLimit(std::string& text) {
-  if (text.size() <= kMaxResponseBytes) return;
-  std::size_t cut = kMaxResponseBytes;
-  for (std::size_t back = 1; back <= 3; ++back) {
-    if (platform::utf8::decode(text, kMaxResponseBytes - back).length > back) {
-      cut = kMaxResponseBytes - back;
-      break;
+// The answer as UTF-8 text: NUL bytes and bytes that form no well-formed
+// sequence become U+FFFD, one per byte. The text ends before the character
+// that would take it past kMaxResponseBytes; when the read was `cut` short,
+// before a character that the cut split as well.
+std::string keptText(std::string_view bytes, bool cut) {
+  static const std::string kReplacement = [] {
+    std::string r;
+    platform::utf8::append(platform::utf8::kReplacement, r);
+    return r;
+  }();
+  std::string text;
+  text.reserve(std::min(bytes.size(), kMaxResponseBytes));
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const auto d = platform::utf8::decode(bytes, pos);
+    if (d.length == 0 && cut && platform::utf8::cutShort(bytes, pos)) break;
+    const bool whole = d.length != 0 && d.codePoint != 0;
+    const std::size_t size = whole ? d.length : kReplacement.size();
+    if (text.size() + size > kMaxResponseBytes) break;
+    if (whole) {
+      text.append(bytes, pos, d.length);
+      pos += d.length;
+    } else {
+      text += kReplacement;
+      ++pos;
     }
   }
-  text.resize(cut);
+  return text;
 }
 
 // "5 minutes", "1 second", "300 milliseconds".
@@ -78,8 +95,9 @@ std::string spoken(std::chrono::milliseconds span) {
 }
 
 // Ends a transfer once it is connected and nothing has moved either way for
-// the response time-out, or once the total has passed since it began. Notes
-// whether the status and headers of the final answer were in by then.
+// the response time-out, or once the total has passed since it began. Every
+// byte counts as movement: header lines, interim answers and chunk framing
+// too. Notes whether the head of the final answer was in by then.
 struct Watch {
   CURL* curl;
   Timeouts limits;
@@ -100,17 +118,27 @@ int onConnected(void* watch, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-// A blank line ends a header section; after an interim (1xx) answer another follows.
+// A status line starts a head, of an interim (1xx) answer or of a final one,
+// which may be the answer to a request libcurl sends again; a blank line ends
+// it.
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* watch) {
   const std::size_t n = size * count;
   const std::string_view line(data, n);
-  if (line == "\r\n" || line == "\n") {
-    auto& w = *static_cast<Watch*>(watch);
+  auto& w = *static_cast<Watch*>(watch);
+  if (line.starts_with("HTTP/")) {
+    w.headersIn = false;
+  } else if (line == "\r\n" || line == "\n") {
     long status = 0;
     curl_easy_getinfo(w.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200) w.headersIn = true;
   }
   return n;
+}
+
+// Sees every byte that goes out or comes in, as it is on the wire.
+int onTraffic(CURL*, curl_infotype type, char*, std::size_t, void* watch) {
+  if (type != CURLINFO_TEXT) static_cast<Watch*>(watch)->last = std::chrono::steady_clock::now();
+  return 0;
 }
 
 int onProgress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
@@ -159,6 +187,8 @@ HeaderList headerLines(const Request& request) {
   if (!hasContentType && !request.contentType().empty()) {
     append(list, "Content-Type: " + request.contentType());
   }
+  // libcurl would ask a large body's leave first, and send it again on a 417.
+  if (!request.header("Expect")) append(list, "Expect:");
   return list;
 }
 
@@ -197,6 +227,9 @@ Outcome perform(const std::string& url, const curl_slist* headers, const std::st
   setOption(c, CURLOPT_PREREQDATA, &watch);
   setOption(c, CURLOPT_HEADERFUNCTION, &onHeader);
   setOption(c, CURLOPT_HEADERDATA, &watch);
+  setOption(c, CURLOPT_DEBUGFUNCTION, &onTraffic);
+  setOption(c, CURLOPT_DEBUGDATA, &watch);
+  setOption(c, CURLOPT_VERBOSE, 1L);
   setOption(c, CURLOPT_NOPROGRESS, 0L);
   setOption(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
   setOption(c, CURLOPT_XFERINFODATA, &watch);
@@ -204,8 +237,9 @@ Outcome perform(const std::string& url, const curl_slist* headers, const std::st
   setOption(c, CURLOPT_WRITEDATA, &outcome.body);
 
   outcome.code = curl_easy_perform(c);
-  // Ended at the total with the answer's head in: the answer is what came of it.
-  if (watch.overdue && watch.headersIn) outcome.code = CURLE_OK;
+  // Ended at the total with the final answer's head in: the answer is what came of it.
+  const bool cut = watch.overdue && watch.headersIn && outcome.code == CURLE_ABORTED_BY_CALLBACK;
+  if (cut) outcome.code = CURLE_OK;
   if (outcome.code != CURLE_OK) {
     if (watch.overdue) {
       outcome.error = "Operation timed out: the send took longer than " + spoken(timeouts.total);
@@ -213,12 +247,12 @@ Outcome perform(const std::string& url, const curl_slist* headers, const std::st
       outcome.error = "Operation timed out: nothing received for " + std::to_string(timeouts.response.count()) +
                       " milliseconds";
     } else {
-      outcome.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome.code);
+      outcome.error = keptText(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome.code), false);
     }
     outcome.body.clear();
     return outcome;
   }
-  keepLimit(outcome.body);
+  outcome.body = keptText(outcome.body, cut);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &outcome.status);
   return outcome;
 }
@@ -258,6 +292,18 @@ void Request::setBody(std::string body, std::string contentType) {
 std::string Client::address(std::string_view resource) const {
   std::string base = platform::text::trim(baseURL_);
   if (base.empty()) throw platform::Error("The base URL is empty");
+  // libcurl would end the address at a NUL and send the batch elsewhere.
+  const std::size_t first = baseURL_.find(base.front());  // where the trimmed text begins
+  for (std::size_t i = first; i < first + base.size(); ++i) {
+    const auto c = static_cast<unsigned char>(baseURL_[i]);
+    if (c == 0) throw platform::Error("The base URL holds a NUL byte at offset " + std::to_string(i));
+    if (c < 32 || c == 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", c);
+      throw platform::Error("The base URL holds a control character (" + std::string(hex) + ") at offset " +
+                            std::to_string(i));
+    }
+  }
   if (base.find("://") == std::string::npos) base = "http://" + base;
   if (base.find_first_not_of('/', base.find("://") + 3) == std::string::npos) {
     throw platform::Error("The base URL \"" + baseURL_ + "\" names no host");

@@ -15,13 +15,13 @@
 namespace platform::http {
 
 // No response arrived: connection refused, host not found, time-out, TLS
-// failure. what() is "REST request failed: " and the transport's own text.
+// failure. message() is "REST request failed: " and the transport's own text.
 class RequestError : public platform::Error {
  public:
   explicit RequestError(const std::string& transportMessage);
 };
 
-// A status of 500 or more; what() is the response text.
+// A status of 500 or more; message() is the response text.
 class ServerError : public platform::Error {
  public:
   ServerError(int status, const std::string& text) : platform::Error(text), status_(status) {}
@@ -32,10 +32,10 @@ class ServerError : public platform::Error {
 };
 
 // Connecting may take the connect time-out. Once connected, a call fails when
-// nothing has been sent or received for the response time-out. A call ends
+// no byte has been sent or received for the response time-out. A call ends
 // at the latest when the total has passed since it began: when the status
-// and headers are in by then, the answer is what has arrived of it;
-// otherwise the call fails as timed out.
+// and headers of the final answer are in by then, the answer is what has
+// arrived of it; otherwise the call fails as timed out.
 struct Timeouts {
   std::chrono::milliseconds connect{30000};
   std::chrono::milliseconds response{30000};
@@ -46,7 +46,8 @@ struct Timeouts {
 Timeouts defaultTimeouts();
 void setDefaultTimeouts(const Timeouts& timeouts);
 
-// A response keeps at most this many bytes of its text, cut before a
+// A response keeps its answer as UTF-8 text, NUL bytes and bytes that form no
+// UTF-8 turned into U+FFFD, and at most this many bytes of it, cut before a
 // character that would be split; the rest is read and dropped.
 constexpr std::size_t kMaxResponseBytes = 1048576;
 
@@ -114,14 +115,16 @@ class Client {
 
   // The base address trimmed, with "http://" in front when it names no
   // scheme and without one trailing "/", then "/" and the resource. An empty
-  // base address raises platform::Error.
+  // base address, or one holding a NUL or another control character, raises
+  // platform::Error.
   std::string address(std::string_view resource) const;
 
   // Sends the request and waits. The response is emptied first, then holds
   // what arrived. A status below 500 returns normally; from 500 on the
   // response is filled and ServerError raised; no response raises
-  // RequestError; a header holding a line break raises platform::Error and
-  // sends nothing.
+  // RequestError; a header holding a line break or a NUL raises
+  // platform::Error and sends nothing. No "Expect" header is sent unless the
+  // request sets one.
   void execute(const Request& request, Response& response) const;
 
  private:

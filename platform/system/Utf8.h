@@ -12,38 +12,60 @@ struct Decoded {
   std::size_t length = 0;  // 0: no well-formed sequence starts here
 };
 
+// What a well-formed sequence that starts with this byte looks like: its
+// length (0: none starts with it), the range of its second byte and the bits
+// the lead byte gives.
+struct Lead {
+  std::size_t need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  char32_t bits = 0;
+};
+
+inline Lead lead(unsigned char b) {
+  if (b < 0x80) return {1, 0x80, 0xBF, b};
+  if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF, static_cast<char32_t>(b & 0x1F)};
+  if (b >= 0xE0 && b <= 0xEF) {
+    const auto lo = static_cast<unsigned char>(b == 0xE0 ? 0xA0 : 0x80);
+    const auto hi = static_cast<unsigned char>(b == 0xED ? 0x9F : 0xBF);
+    return {3, lo, hi, static_cast<char32_t>(b & 0x0F)};
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    const auto lo = static_cast<unsigned char>(b == 0xF0 ? 0x90 : 0x80);
+    const auto hi = static_cast<unsigned char>(b == 0xF4 ? 0x8F : 0xBF);
+    return {4, lo, hi, static_cast<char32_t>(b & 0x07)};
+  }
+  return {};
+}
+
+// Whether b may stand as byte i (1 to 3) of a sequence led as `l`.
+inline bool fits(const Lead& l, std::size_t i, unsigned char b) {
+  return i == 1 ? b >= l.lo && b <= l.hi : b >= 0x80 && b <= 0xBF;
+}
+
 // The well-formed sequence that starts at s[pos] (no overlong forms, no
 // surrogates, nothing above U+10FFFF).
 inline Decoded decode(std::string_view s, std::size_t pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 3;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 4;
-    cp = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return {};
-  }
-  if (s.size() - pos < need) return {};
-  if (byte(1) < lo || byte(1) > hi) return {};
-  for (std::size_t i = 1; i < need; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return {};
+  const Lead l = lead(byte(0));
+  if (l.need == 0 || s.size() - pos < l.need) return {};
+  char32_t cp = l.bits;
+  for (std::size_t i = 1; i < l.need; ++i) {
+    if (!fits(l, i, byte(i))) return {};
     cp = (cp << 6) | (byte(i) & 0x3F);
   }
-  return {cp, need};
+  return {cp, l.need};
+}
+
+// True when s[pos] to the end is the start of a well-formed sequence that the
+// end of s cuts short.
+inline bool cutShort(std::string_view s, std::size_t pos) {
+  const Lead l = lead(static_cast<unsigned char>(s[pos]));
+  const std::size_t have = s.size() - pos;
+  if (l.need < 2 || have >= l.need) return false;
+  for (std::size_t i = 1; i < have; ++i) {
+    if (!fits(l, i, static_cast<unsigned char>(s[pos + i]))) return false;
+  }
+  return true;
 }
 
 inline void append(char32_t cp, std::string& out) {

@@ -10,11 +10,30 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/system/Utf8.h"
 #include "tools/standin/StandinServer.h"
 
 namespace http = platform::http;
 
 namespace {
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+bool validUtf8(const std::string& s) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const auto d = platform::utf8::decode(s, pos);
+    if (d.length == 0 || d.codePoint == 0) return false;
+    pos += d.length;
+  }
+  return true;
+}
+
+std::string repeated(const std::string& pattern, std::size_t size) {
+  std::string out;
+  while (out.size() < size) out += pattern;
+  out.resize(size);
+  return out;
+}
 
 // A port on 127.0.0.1 that nothing listens on.
 int closedPort() {
@@ -97,7 +116,11 @@ TEST_F(HttpClientTest, StatusesFrom500RaiseTheResponseText) {
   struct Case {
     int status;
     std::string body;
-  } cases[] = {{500, "{\"errorMessage\":\"boom\"}"}, {503, ""}, {599, "down"}, {500, std::string("be\0fore", 7)}};
+    std::string text;
+  } cases[] = {{500, "{\"errorMessage\":\"boom\"}", "{\"errorMessage\":\"boom\"}"},
+               {503, "", ""},
+               {599, "down", "down"},
+               {500, std::string("be\0fore", 7), "be" + kReplacement + "fore"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     server.setStatus(c.status);
@@ -106,11 +129,11 @@ TEST_F(HttpClientTest, StatusesFrom500RaiseTheResponseText) {
       client.execute(request, response);
       ADD_FAILURE() << "no error raised";
     } catch (const http::ServerError& e) {
-      EXPECT_EQ(e.message(), c.body);
+      EXPECT_EQ(e.message(), c.text);
       EXPECT_EQ(e.status(), c.status);
     }
     EXPECT_EQ(response.status(), c.status);
-    EXPECT_EQ(response.text(), c.body);
+    EXPECT_EQ(response.text(), c.text);
   }
 }
 
@@ -157,33 +180,35 @@ TEST_F(HttpClientTest, RefusesHeadersThatWouldSplitTheRequest) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(HttpClientTest, KeepsTheFirstMebibyteOfAnAnswerWholeCharactersOnly) {
+TEST_F(HttpClientTest, KeepsTheFirstMebibyteOfAnAnswerAsTextWholeCharactersOnly) {
   const std::size_t limit = http::kMaxResponseBytes;
   struct Case {
     std::string pattern;  // repeated to make a 3 MiB answer
+    std::string text;     // what the pattern is kept as
     std::size_t kept;
   } cases[] = {
-      {"x", limit},
-      {"\xE2\x82\xAC", limit - 1},           // the limit falls after the first byte of a euro sign
-      {"xyz\xE2\x82\xAC", limit - 1},        // ... after its second byte
-      {"ab\xF0\x9F\x98\x80", limit - 2},    // ... after the second byte of a four-byte character
-      {"x\xE2\x82\xAC", limit},              // a character ends right at the limit
-      {"\xE2\x82", limit},                    // stray bytes are characters of their own
+      {"x", "x", limit},
+      {"\xE2\x82\xAC", "\xE2\x82\xAC", limit - 1},           // the limit falls after the first byte of a euro sign
+      {"xyz\xE2\x82\xAC", "xyz\xE2\x82\xAC", limit - 1},     // ... after its second byte
+      {"ab\xF0\x9F\x98\x80", "ab\xF0\x9F\x98\x80", limit - 2},  // ... after the second byte of a four-byte character
+      {"x\xE2\x82\xAC", "x\xE2\x82\xAC", limit},             // a character ends right at the limit
+      // Bytes that are no text: each one becomes U+FFFD, and the limit counts the text.
+      {std::string(1, '\0'), kReplacement, limit - 1},
+      {"\xE2\x82", kReplacement, limit - 1},
+      {"ok\xFF", "ok" + kReplacement, limit},
   };
   for (const int status : {200, 400, 503}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::to_string(status) + " " + std::to_string(c.pattern.size()));
+      SCOPED_TRACE(std::to_string(status) + " " + c.text);
       server.setStatus(status);
       server.setBody(c.pattern);
       server.setBodySize(3 * limit);
-      std::string expected;
-      while (expected.size() < c.kept) expected += c.pattern;
-      expected.resize(c.kept);
+      const std::string expected = repeated(c.text, c.kept);
       try {
         client.execute(request, response);
         EXPECT_LT(status, 500);
       } catch (const http::ServerError& e) {
-        EXPECT_EQ(e.what(), expected);
+        EXPECT_TRUE(e.message() == expected);
       }
       EXPECT_EQ(response.status(), status);
       EXPECT_EQ(response.text().size(), c.kept);
@@ -232,28 +257,38 @@ TEST_F(HttpClientTest, ReadsAnAnswerThatKeepsComingToItsEnd) {
 }
 
 TEST_F(HttpClientTest, EndsASendThatOutlastsTheTotalLimit) {
-  // Never silent for the response time-out, never done either.
+  // Something arrives every 50 ms, header lines and chunk framing included,
+  // so the send is never silent for the response time-out, but it is never
+  // done either.
   client.setTimeouts(
-      {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
-  server.setBody("0123456789");
-  server.setPacing(10, std::chrono::milliseconds(50));
+      {std::chrono::milliseconds(2000), std::chrono::milliseconds(300), std::chrono::milliseconds(1000)});
   using Endless = standin::Server::Endless;
   struct Case {
     const char* what;
     Endless part;
     int status;
+    std::string pattern;  // the answer's body, repeated
+    std::size_t piece;
+    std::string text;  // the start of what it is kept as, repeated after that
+    std::string start;
   } cases[] = {
-      {"an accepted answer keeps coming", Endless::Body, 200},
-      {"a server error keeps coming", Endless::Body, 503},
-      {"the headers never end", Endless::Headers, 200},
+      {"an accepted answer keeps coming", Endless::Body, 200, "0123456789", 10, "0123456789", ""},
+      {"a server error keeps coming", Endless::Body, 503, "0123456789", 10, "0123456789", ""},
+      // Every piece ends inside a euro sign, which the end leaves out.
+      {"the end splits a character", Endless::Body, 200, "\x82\xACx\xE2", 4, "x\xE2\x82\xAC",
+       kReplacement + kReplacement},
+      {"the headers never end", Endless::Headers, 200, "", 10, "", ""},
+      {"a chunk's size line never ends", Endless::Framing, 200, "", 10, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     server.setEndless(c.part);
     server.setStatus(c.status);
+    server.setBody(c.pattern);
+    server.setPacing(c.piece, std::chrono::milliseconds(50));
     try {
       client.execute(request, response);
-      EXPECT_EQ(c.part, Endless::Body);
+      EXPECT_NE(c.part, Endless::Headers);
       EXPECT_LT(c.status, 500);
     } catch (const http::ServerError& e) {
       EXPECT_EQ(c.status, 503);
@@ -265,17 +300,42 @@ TEST_F(HttpClientTest, EndsASendThatOutlastsTheTotalLimit) {
     if (c.part == Endless::Headers) {
       EXPECT_EQ(response.status(), 0);
       EXPECT_EQ(response.text(), "");
-    } else {
-      // What arrived before the end: the answer's start.
+    } else if (c.part == Endless::Framing) {
       EXPECT_EQ(response.status(), c.status);
-      EXPECT_GE(response.text().size(), 10u);
-      std::string expected;
-      while (expected.size() < response.text().size()) expected += "0123456789";
-      expected.resize(response.text().size());
-      EXPECT_EQ(response.text(), expected);
+      EXPECT_EQ(response.text(), "");
+    } else {
+      // What arrived before the end: the answer's start, as whole characters.
+      const std::string& text = response.text();
+      EXPECT_EQ(response.status(), c.status);
+      EXPECT_GE(text.size(), c.start.size() + 10);
+      EXPECT_TRUE(validUtf8(text)) << text;
+      EXPECT_EQ(text.substr(0, c.start.size()), c.start);
+      EXPECT_EQ(text.substr(c.start.size()), repeated(c.text, text.size() - c.start.size()));
     }
   }
   EXPECT_EQ(server.requests().size(), std::size(cases));
+}
+
+// libcurl would ask leave to send a body over 1 MiB and send it again after a
+// 417; the send that follows must not count as the answer to the first.
+TEST_F(HttpClientTest, SendsALargeBodyOnceWithoutAskingLeave) {
+  client.setTimeouts(
+      {std::chrono::milliseconds(2000), std::chrono::milliseconds(300), std::chrono::milliseconds(1000)});
+  server.setExpectStatus(417);
+  server.setEndless(standin::Server::Endless::Headers);
+  server.setPacing(10, std::chrono::milliseconds(50));
+  request.setBody(std::string(2 * http::kMaxResponseBytes, 'b'), "application/json");
+
+  try {
+    client.execute(request, response);
+    FAIL() << "accepted with status " << response.status();
+  } catch (const http::RequestError& e) {
+    EXPECT_EQ(e.message(), "REST request failed: Operation timed out: the send took longer than 1 second");
+  }
+  const auto sent = server.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0].headerValues("Expect").empty());
+  EXPECT_EQ(sent[0].body.size(), 2 * http::kMaxResponseBytes);
 }
 
 TEST(HttpClientAddress, JoinsBaseAndResourceWithOneSlash) {
@@ -300,6 +360,29 @@ TEST(HttpClientAddress, JoinsBaseAndResourceWithOneSlash) {
     client.setBaseURL(base);
     EXPECT_THROW(client.address("transaction/x"), platform::Error);
   }
+  // libcurl would take the address up to a NUL only.
+  struct Refused {
+    std::string base;
+    std::string message;
+  } refused[] = {
+      {std::string("http://host/ok\0/more", 20), "The base URL holds a NUL byte at offset 14"},
+      {std::string(" http://\0host/", 14), "The base URL holds a NUL byte at offset 8"},
+      {"http://host/a\tb", "The base URL holds a control character (0x09) at offset 13"},
+      {"http://ho\x7Fst", "The base URL holds a control character (0x7F) at offset 9"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.message);
+    client.setBaseURL(r.base);
+    try {
+      client.address("transaction/x");
+      ADD_FAILURE() << "not refused";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.message(), r.message);
+    }
+  }
+  // The blanks and control characters around it are trimmed, as always.
+  client.setBaseURL(std::string("\t http://host/\0\r\n", 18));
+  EXPECT_EQ(client.address("transaction/x"), "http://host/transaction/x");
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ TEST_F(OrvantaAPITest, WritingAPropertyAgainReplacesItsHeader) {
 TEST_F(OrvantaAPITest, OutcomesFollowTheStatus) {
   const std::string errorBody = R"({"errorMessage":"Unknown card 42"})";
   const std::string nulBody("{\"errorMessage\":\"be\0fore\"}", 26);
+  const std::string nulText = "{\"errorMessage\":\"be\xEF\xBF\xBD" "fore\"}";  // kept as text
   struct Case {
     int status;
     std::string body;
@@ -189,7 +190,8 @@ TEST_F(OrvantaAPITest, OutcomesFollowTheStatus) {
       {500, errorBody, false, errorBody, errorBody},
       {503, "", false, "", ""},
       {503, "Service Unavailable", false, "Service Unavailable", "Service Unavailable"},
-      {500, nulBody, false, nulBody, nulBody},
+      {500, nulBody, false, nulText, nulText},
+      {400, "bad \xFF\xC0 bytes", false, "", "Request failed: 400 bad \xEF\xBF\xBD\xEF\xBF\xBD bytes"},
   };
   server.addResponseHeader("Location", server.baseURL() + "/elsewhere");
   for (const auto& c : cases) {

@@ -320,6 +320,25 @@ TEST_F(TriggerCycle, MissingTriggerColumnEndsTheCycleBeforeAnySend) {
   EXPECT_EQ(log.at(log.size() - 2), "! <- [02/16-14:03:07]  " + gErrorMsg);
 }
 
+// Sent, the batch would go to the address before the NUL.
+TEST_F(TriggerCycle, ABaseAddressHoldingANulSendsNothing) {
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.write();
+  const std::string base = platform.baseURL() + std::string("/ok\0/", 5);
+  setParams({{"SYS", "211", base}});
+
+  sysORV_ProcessTransactionBatch();
+
+  EXPECT_TRUE(platform.requests().empty());
+  const std::string refused = "The base URL holds a NUL byte at offset " + std::to_string(base.find('\0'));
+  const auto row = triggers().at(0);
+  EXPECT_EQ(row.status, "5");
+  EXPECT_EQ(row.returnMsg, "[si_OrvantaUpdates] Failed To Send Transaction Batch! Reason: " + refused);
+  const auto logged = logRows();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0][7].text, refused);
+}
+
 TEST_F(TriggerCycle, FirstRowOfAnotherLetterCaseIsNotSent) {
   seed.document(sale("DOC1", "09:01:00"));
   seed.sql("UPDATE SvrTrig SET TxTp = 'posorv'");
@@ -415,12 +434,15 @@ const std::string kNulStored = "{\"status\":\"OK\",\"note\":\"before" + kReplace
 const std::string kNulRejected = "Request failed: 400 " + kNulStored;
 const std::string kLargePattern = "[\"\xE2\x82\xAC\"]";
 const std::string kSilent = "REST request failed: Operation timed out: nothing received for 300 milliseconds";
+const std::string kNotText = "caf" + kReplacement + " \xC3\xA9t" + kReplacement + " " + kReplacement + kReplacement +
+                             kReplacement;
 const std::string kOverdue = "REST request failed: Operation timed out: the send took longer than 1 second";
 
-// Never silent for the response time-out, but never done: the send ends at the total of 1 second.
+// Something arrives every 50 ms, so the send is never silent for the response
+// time-out of 300 ms, but it is never done: it ends at the total of 1 second.
 void endless(TriggerCycle& site, standin::Server::Endless part) {
   platform::http::setDefaultTimeouts(
-      {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+      {std::chrono::milliseconds(2000), std::chrono::milliseconds(300), std::chrono::milliseconds(1000)});
   site.platform.setEndless(part);
   site.platform.setPacing(10, std::chrono::milliseconds(50));
 }
@@ -471,7 +493,20 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "9", "Successfully Processed!", "0123456789", -1, {}, 1, true},
         OddCase{"HeadersThatNeverEnd", [](TriggerCycle& site) { endless(site, standin::Server::Endless::Headers); },
-                "5", (kFailed + kOverdue).substr(0, 200), "", 7, kOverdue}),
+                "5", (kFailed + kOverdue).substr(0, 200), "", 7, kOverdue},
+        // Kept as text, at most 1 MiB of it, and byte for byte where it is text already.
+        OddCase{"AnswerOfNulBytes",
+                [](TriggerCycle& site) {
+                  site.platform.setBody(std::string(1, '\0'));
+                  site.platform.setBodySize(2 * platform::http::kMaxResponseBytes);
+                },
+                "9", "Successfully Processed!", repeated(kReplacement, platform::http::kMaxResponseBytes - 1)},
+        OddCase{"BytesThatAreNoText",
+                [](TriggerCycle& site) {
+                  site.platform.setStatus(500);
+                  site.platform.setBody("caf\xE9 \xC3\xA9t\xE9 \xED\xA0\x80");
+                },
+                "5", kFailed + kNotText, kNotText, 7, kNotText}),
     [](const ::testing::TestParamInfo<OddCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -148,6 +148,7 @@ struct Server::Impl {
   std::size_t pieceBytes = 0;
   std::chrono::milliseconds piecePause{0};
   std::chrono::milliseconds delay{0};
+  int expectStatus = 100;
   Endless endless = Endless::No;
   std::vector<std::pair<std::string, std::string>> responseHeaders;
   std::ostream* echo = nullptr;
@@ -174,8 +175,8 @@ struct Server::Impl {
     for (const auto& [name, value] : responseHeaders) res.set_header(name, value);
     std::string text = body ? *body : defaultBody(status);
     if (!pause(lock, delay)) return;
-    if (endless == Endless::Headers) {
-      headersWithoutEnd(lock);
+    if (endless == Endless::Headers || endless == Endless::Framing) {
+      withoutEnd(lock, endless);
       return;
     }
     if (endless == Endless::Body) {
@@ -196,14 +197,16 @@ struct Server::Impl {
         });
   }
 
-  // The status line, then a header line per pause, straight onto the
-  // connection, until a write fails or the server stops.
-  void headersWithoutEnd(std::unique_lock<std::mutex>& lock) {
+  // Straight onto the connection: the status line, then a header line per
+  // pause, or the head and the start of a chunk's size line, then one more
+  // byte of that line per pause; until a write fails or the server stops.
+  void withoutEnd(std::unique_lock<std::mutex>& lock, Endless part) {
     if (!currentStream) return;
-    std::string line = "HTTP/1.1 " + std::to_string(status) + " Stand-in\r\n";
-    for (int n = 1; currentStream->write(line.data(), line.size()) == static_cast<ssize_t>(line.size()); ++n) {
+    std::string out = "HTTP/1.1 " + std::to_string(status) + " Stand-in\r\n";
+    if (part == Endless::Framing) out += "Transfer-Encoding: chunked\r\n\r\n1;wait=";
+    for (int n = 1; currentStream->write(out.data(), out.size()) == static_cast<ssize_t>(out.size()); ++n) {
       if (!pause(lock, piecePause)) return;
-      line = "X-Stand-In-Wait: " + std::to_string(n) + "\r\n";
+      out = part == Endless::Framing ? "w" : "X-Stand-In-Wait: " + std::to_string(n) + "\r\n";
     }
   }
 
@@ -274,6 +277,11 @@ void Server::setEndless(Endless part) {
   impl_->endless = part;
 }
 
+void Server::setExpectStatus(int status) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->expectStatus = status;
+}
+
 void Server::setDelay(std::chrono::milliseconds delay) {
   std::lock_guard lock(impl_->mutex);
   impl_->delay = delay;
@@ -297,6 +305,10 @@ int Server::start(int port, const std::string& host) {
   }
   std::unique_ptr<httplib::Server> server = std::make_unique<WireServer>();
   server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { impl_->answer(req, res); });
+  server->set_expect_100_continue_handler([this](const httplib::Request&, httplib::Response&) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->expectStatus;
+  });
 
   const int bound = port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
   if (bound < 0) throw std::runtime_error("Cannot listen on " + host + ":" + std::to_string(port));

@@ -44,9 +44,13 @@ class Server {
   void setPacing(std::size_t bytes, std::chrono::milliseconds pause);
   // An answer that never ends: after the status, its header lines or its
   // body keep coming, in the pieces and pauses of setPacing, until the client
-  // goes or the server stops.
-  enum class Endless { No, Headers, Body };
+  // goes or the server stops. Framing: a chunked body whose first chunk's
+  // size line never ends, a byte at a time.
+  enum class Endless { No, Headers, Body, Framing };
   void setEndless(Endless part);
+  // The answer to a request that asks leave to send its body
+  // ("Expect: 100-continue"): 100 (the default) or 417, before the body is read.
+  void setExpectStatus(int status);
   // Stays silent this long after a request has arrived before it answers.
   void setDelay(std::chrono::milliseconds delay);
   // An extra header on every answer (a "Location", say).
