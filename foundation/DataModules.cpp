@@ -36,13 +36,16 @@ std::string ConnectSuggestion() {
 
 namespace {
 
-// Replaces the error file with the command text; a file that cannot be
-// written raises.
-void saveErrorFile(const std::string& path, const std::string& command) {
+// Replaces the error file with the command text. A file that cannot be
+// written raises, with the database's error that made the batch fail.
+void saveErrorFile(const std::string& path, const std::string& command, const std::string& error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << command << "\r\n";
   out.flush();
-  if (!out) throw platform::Error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  if (!out) {
+    throw platform::Error("Cannot create file \"" + path + "\". " + std::strerror(errno) +
+                          "\rThe batch failed and was rolled back: " + error);
+  }
 }
 
 }  // namespace
@@ -78,9 +81,9 @@ bool ExecBatch(const TBatchRun& run, std::vector<std::string>& xBuffer, int xMem
       // the failed batch is discarded with the transaction either way
     }
     const std::string file = gEXEPath + run.errorFile;
-    if (!run.reportBeforeFile) saveErrorFile(file, failed);
+    if (!run.reportBeforeFile) saveErrorFile(file, failed, error);
     run.report(error, xMemoNo);
-    if (run.reportBeforeFile) saveErrorFile(file, failed);
+    if (run.reportBeforeFile) saveErrorFile(file, failed, error);
     return false;
   }
   if (run.clearLogOnSuccess) gErrorLogMsg.clear();

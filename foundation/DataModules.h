@@ -35,5 +35,6 @@ struct TBatchRun {
 // emptied first whatever happens; on failure the transaction is rolled back,
 // the command is saved to the module's error file and reported. True when the
 // buffer was empty or the batch was committed. Beginning the transaction or
-// preparing the command may raise; so may saving the error file.
+// preparing the command may raise; so may saving the error file, with the
+// database's error text after its own.
 bool ExecBatch(const TBatchRun& run, std::vector<std::string>& xBuffer, int xMemoNo);

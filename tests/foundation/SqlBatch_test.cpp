@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "foundation/DataCMN.h"
@@ -145,16 +146,39 @@ TEST_F(SqlBatch, CommonBatchKeepsAnEarlierFailureTextOnSuccess) {
   EXPECT_NE(errorFile("SQLError-Common.TXT").find("'dup'"), std::string::npos);
 }
 
+// The error raised names the file and still says why the database refused the batch.
 TEST_F(SqlBatch, UnwritableErrorFileRaisesAfterTheRollback) {
   fs::remove(dir.path() + "SQL");
   std::ofstream(dir.path() + "SQL") << "not a folder";
-  sfg_AddSQL("INSERT INTO T VALUES (1, 'a')", "NEW");
-  sfg_AddSQL("INSERT INTO T VALUES (1, 'b')", "");
-  EXPECT_THROW(gData->crv_ExecSQL(1), platform::Error);
-  EXPECT_EQ(rows(gData->Corvane), "");
-  EXPECT_FALSE(gData->Corvane.inTransaction());
-  EXPECT_TRUE(sfg_SQLBuffer(1).empty());
-  EXPECT_TRUE(testsupport::presenter().shown.empty());
+  struct Case {
+    const char* file;
+    std::function<bool()> run;
+    platform::db::Connection& connection;
+    std::size_t reports;  // the common database reports before it saves the file
+  } cases[] = {
+      {"SQLError-Corvane.TXT", [] { return gData->crv_ExecSQL(1); }, gData->Corvane, 0},
+      {"SQLError-Common.TXT", [] { return cData->cmn_ExecSQL(); }, cData->CorvaneCommon, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    testsupport::presenter().shown.clear();
+    sfg_AddSQL("INSERT INTO T VALUES (1, 'a')", "NEW");
+    sfg_AddSQL("INSERT INTO T VALUES (1, 'b')", "");
+    try {
+      c.run();
+      ADD_FAILURE() << "no error raised";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.message().rfind("Cannot create file \"" + dir.path() + "SQL/" + c.file + "\". ", 0), 0u)
+          << e.message();
+      EXPECT_NE(e.message().find("\rThe batch failed and was rolled back: UNIQUE constraint failed: T.K"),
+                std::string::npos)
+          << e.message();
+    }
+    EXPECT_EQ(rows(c.connection), "");
+    EXPECT_FALSE(c.connection.inTransaction());
+    EXPECT_TRUE(sfg_SQLBuffer(1).empty());
+    EXPECT_EQ(testsupport::presenter().shown.size(), c.reports);
+  }
 }
 
 TEST_F(SqlBatch, AClosedConnectionRaisesBeforeTheGuard) {

@@ -275,6 +275,21 @@ TEST_F(TriggerCycle, FailedWriteBackLeavesEveryRowPending) {
   EXPECT_NE(saved.find("WHERE [RecID] = '2' ;\r\n"), std::string::npos);
 }
 
+TEST_F(TriggerCycle, AnUnwritableErrorFileStillTellsWhyTheWriteBackFailed) {
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.sql("CREATE TRIGGER refuse BEFORE UPDATE ON SvrTrig BEGIN SELECT RAISE(ABORT, 'row locked'); END");
+  seed.write();
+  std::filesystem::remove(dir.path() + "SQL");
+
+  sysORV_ProcessTransactionBatch();
+
+  EXPECT_EQ(triggers().at(0).status, "0");
+  EXPECT_EQ(gErrorMsg, "SQL Error reading Server Triggers on [" + dir.path() + "] store.db\r"
+                       "Cannot create file \"" + dir.path() + "SQL/SQLError-Corvane.TXT\". No such file or directory\r"
+                       "The batch failed and was rolled back: row locked");
+  EXPECT_EQ(log.at(log.size() - 2), "! <- [02/16-14:03:07]  " + gErrorMsg);
+}
+
 TEST_F(TriggerCycle, UnreadableServerDateLeavesEveryRowPending) {
   seed.document(sale("DOC1", "09:01:00"));
   seed.write();
