@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   platform::ui::dropHarmlessToolkitNotes();
   platform::ui::ToolkitStart toolkit(argc > 0 ? argv[0] : nullptr);
   QApplication application(toolkit.argc(), toolkit.argv());
-  if (toolkit.started()) {
+  toolkit.applicationMade();
+  if (toolkit.fellBackToOffscreen()) {
     std::cerr << "No display could be reached (" << platform::ui::ToolkitStart::displaySetting()
               << "): the service runs offscreen and writes its log to standard output" << std::endl;
   }

@@ -1,20 +1,27 @@
 // The program build/crvORVSvr run as a process against a drive root in a
 // temporary folder and the stand-in platform on 127.0.0.1.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,6 +212,52 @@ class Xvfb {
   std::string display_;
 };
 
+// A display that takes connections and never answers them, as a hung X
+// server or an ssh forward whose client has gone does: a socket that listens
+// and never accepts, local (abstract) or on TCP.
+class SilentDisplay {
+ public:
+  explicit SilentDisplay(bool tcp) {
+    for (int n = 6300; n < 6400 && display_.empty(); ++n) {
+      fd_ = socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd_ < 0) return;
+      bool bound;
+      if (tcp) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      } else {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(n);
+        std::memcpy(address.sun_path, name.data(), name.size());
+        bound = bind(fd_, reinterpret_cast<sockaddr*>(&address),
+                     static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size())) == 0;
+      }
+      if (bound && listen(fd_, 8) == 0) {
+        display_ = (tcp ? "127.0.0.1:" : ":") + std::to_string(n);
+      } else {
+        close(fd_);
+        fd_ = -1;
+      }
+    }
+  }
+  ~SilentDisplay() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+  // ":N" or "127.0.0.1:N", or empty when no socket could be made.
+  const std::string& display() const { return display_; }
+
+ private:
+  int fd_ = -1;
+  std::string display_;
+};
+
 // A display number that no X server on this machine listens on.
 std::string unreachableDisplay() {
   std::ifstream sockets("/proc/net/unix");
@@ -221,8 +274,9 @@ std::string unreachableDisplay() {
 const char kNoDisplay[] = "No display could be reached";
 
 // How the program is started: its environment (with "{display}" standing for
-// a display that can be reached), whether it runs offscreen, and the note on
-// standard error that it does so because no display could be reached.
+// a display that can be reached, "{silent}" and "{silent-tcp}" for one that
+// never answers), whether it runs offscreen, and the note on standard error
+// that it does so because no display could be reached.
 struct Start {
   const char* name;
   std::vector<std::string> env;
@@ -243,14 +297,31 @@ TEST_P(ProgramStart, RunsAPassAndEndsOnSigterm) {
   site.addService("01", "001", store, 1, "Harbour Street");
 
   std::optional<Xvfb> x;
+  std::optional<SilentDisplay> silent;
+  std::map<std::string, std::string> displays;
   std::vector<std::string> env = start.env;
-  for (auto& entry : env) {
-    if (const auto at = entry.find("{display}"); at != std::string::npos) {
-      if (!x) x.emplace();
+  for (const auto& entry : env) {
+    if (entry.find("{display}") != std::string::npos && !x) {
+      x.emplace();
       ASSERT_FALSE(x->display().empty()) << "Xvfb did not start (scripts/setup installs it)";
-      entry.replace(at, 9, x->display());
+      displays["{display}"] = x->display();
+    }
+    for (const bool tcp : {false, true}) {
+      const std::string name = tcp ? "{silent-tcp}" : "{silent}";
+      if (entry.find(name) == std::string::npos) continue;
+      silent.emplace(tcp);
+      ASSERT_FALSE(silent->display().empty()) << "no socket for a silent display";
+      displays[name] = silent->display();
     }
   }
+  const auto fill = [&](std::string& text) {
+    for (const auto& [name, display] : displays) {
+      if (const auto at = text.find(name); at != std::string::npos) text.replace(at, name.size(), display);
+    }
+  };
+  for (auto& entry : env) fill(entry);
+  std::string note = start.note;
+  fill(note);
 
   // Arguments, Qt's own included, change nothing.
   Service service({"-platform", "xcb", "--help", "OTHER"}, site.root(), env);
@@ -260,7 +331,7 @@ TEST_P(ProgramStart, RunsAPassAndEndsOnSigterm) {
         return start.offscreen ? has(service.lines(), "Service synchronization paused for: 1 seconds!")
                                : site.statuses(store) == std::vector<std::string>{"9", "9"};
       },
-      std::chrono::seconds(30));
+      std::chrono::seconds(60));
   service.signal(SIGTERM);
   const int status = service.wait();
   platform.stop();
@@ -279,10 +350,10 @@ TEST_P(ProgramStart, RunsAPassAndEndsOnSigterm) {
   }
   // One line of its own, and none of the toolkit's on the platforms it could not start.
   const std::string& errors = service.errors();
-  if (start.note.empty()) {
+  if (note.empty()) {
     EXPECT_EQ(errors.find(kNoDisplay), std::string::npos) << errors;
   } else {
-    EXPECT_NE(errors.find(start.note + ": the service runs offscreen and writes its log to standard output\n"),
+    EXPECT_NE(errors.find(note + ": the service runs offscreen and writes its log to standard output\n"),
               std::string::npos)
         << errors;
   }
@@ -320,6 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
               std::string(kNoDisplay) + " (DISPLAY=" + kUnreachable + ")"},
         Start{"AWaylandDisplayWithNoServer", {"WAYLAND_DISPLAY=corvane-none", "XDG_SESSION_TYPE=wayland"}, true,
               std::string(kNoDisplay) + " (WAYLAND_DISPLAY=corvane-none)"},
+        Start{"ADisplayThatNeverAnswers", {"DISPLAY={silent}"}, true,
+              std::string(kNoDisplay) + " (DISPLAY={silent})"},
+        Start{"ATcpDisplayThatNeverAnswers", {"DISPLAY={silent-tcp}"}, true,
+              std::string(kNoDisplay) + " (DISPLAY={silent-tcp})"},
         Start{"ADisplayThatCanBeReached", {"DISPLAY={display}"}, false, ""},
         Start{"TheOperatorsOffscreenOverADisplay", {"DISPLAY={display}", "QT_QPA_PLATFORM=offscreen"}, true, ""}),
     [](const ::testing::TestParamInfo<Start>& param) { return std::string(param.param.name); });

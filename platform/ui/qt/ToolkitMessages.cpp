@@ -3,11 +3,14 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace platform::ui {
 namespace {
 
 QtMessageHandler passOn = nullptr;
-bool droppingPlatformNotes = false;
+// The toolkit may write a message on a thread of its own.
+std::atomic<bool> droppingPlatformNotes{false};
 
 bool platformNote(QtMsgType type, const QMessageLogContext& context) {
   return type != QtFatalMsg && context.category != nullptr && qstrncmp(context.category, "qt.qpa", 6) == 0;

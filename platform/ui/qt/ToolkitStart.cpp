@@ -1,7 +1,15 @@
 #include "platform/ui/qt/ToolkitStart.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,27 +23,70 @@ std::string_view variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// False when the X display that DISPLAY names accepts the connection but
+// does not finish its setup within the limit (a hung server, an ssh forward
+// whose client has gone). The connection has no time limit of its own, so a
+// child process makes it and is given the limit. Any answer, a refusal
+// included, counts: the toolkit then decides as before.
+bool xDisplayAnswers(std::chrono::milliseconds limit) {
+  int answer[2];
+  if (pipe2(answer, O_CLOEXEC) != 0) return true;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(answer[0]);
+    close(answer[1]);
+    return true;
+  }
+  if (child == 0) {
+    close(answer[0]);
+    xcb_connect(nullptr, nullptr);
+    const char done = 1;
+    [[maybe_unused]] const auto written = write(answer[1], &done, 1);
+    _exit(0);
+  }
+  close(answer[1]);
+
+  const auto until = std::chrono::steady_clock::now() + limit;
+  bool answered = false;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    pollfd fd{answer[0], POLLIN, 0};
+    const int ready = poll(&fd, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    answered = ready != 0;  // an answer, or the child ended some other way
+    break;
+  }
+  close(answer[0]);
+  if (!answered) kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return answered;
+}
+
 }  // namespace
 
 ToolkitStart::ToolkitStart(const char* program) : program_(program != nullptr ? program : "") {
   // The toolkit itself takes an empty variable for an unset one.
   if (variable("QT_QPA_PLATFORM").empty()) {
     const bool wayland = !variable("WAYLAND_DISPLAY").empty() || variable("XDG_SESSION_TYPE") == "wayland";
-    platforms_ = wayland ? "wayland;xcb;offscreen" : "xcb;offscreen";
+    const bool x = variable("DISPLAY").empty() || xDisplayAnswers(kDisplayAnswerLimit);
+    platforms_ = std::string(wayland ? "wayland;" : "") + (x ? "xcb;" : "") + "offscreen";
   }
   argv_.push_back(program_.data());
   if (!platforms_.empty()) {
     argv_.push_back(option_.data());
     argv_.push_back(platforms_.data());
-    // The platforms that cannot start would each leave a note; started() says where it runs instead.
+    // The platforms that cannot start would each leave a note; the program says where it runs instead.
     dropPlatformNotes(true);
   }
   argc_ = static_cast<int>(argv_.size());
   argv_.push_back(nullptr);
 }
 
-bool ToolkitStart::started() {
-  dropPlatformNotes(false);
+void ToolkitStart::applicationMade() { dropPlatformNotes(false); }
+
+bool ToolkitStart::fellBackToOffscreen() const {
   return !platforms_.empty() && QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
