@@ -54,7 +54,7 @@ bool xDisplayAnswers(std::chrono::milliseconds limit) {
     pollfd fd{answer[0], POLLIN, 0};
     const int ready = poll(&fd, 1, left > 0 ? static_cast<int>(left) : 0);
     if (ready < 0 && errno == EINTR) continue;
-    answered = ready != 0;  // an answer, or the child ended some other way
+    answered = ready != 0;  // an answer, the child gone, or poll failing: the toolkit decides
     break;
   }
   close(answer[0]);
