@@ -9,6 +9,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/system/Text.h"
+#include "platform/system/Utf8.h"
 
 namespace platform::db {
 
@@ -78,7 +79,7 @@ const std::string& withoutNul(const std::string& sql, std::string& scratch) {
   std::size_t from = 0;
   for (; at != std::string::npos; from = at + 1, at = sql.find('\0', from)) {
     scratch.append(sql, from, at - from);
-    scratch += "\xEF\xBF\xBD";
+    scratch += platform::utf8::kReplacementText;
   }
   scratch.append(sql, from, std::string::npos);
   return scratch;

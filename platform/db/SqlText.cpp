@@ -48,7 +48,6 @@ std::size_t skipComment(std::string_view s, std::size_t at) {
   return at;
 }
 
-
 std::vector<Token> tokenize(std::string_view s) {
   std::vector<Token> tokens;
   std::size_t i = 0;

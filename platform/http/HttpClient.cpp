@@ -61,24 +61,20 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* targe
 // that would take it past kMaxResponseBytes; when the read was `cut` short,
 // before a character that the cut split as well.
 std::string keptText(std::string_view bytes, bool cut) {
-  static const std::string kReplacement = [] {
-    std::string r;
-    platform::utf8::append(platform::utf8::kReplacement, r);
-    return r;
-  }();
+  constexpr std::string_view replacement = platform::utf8::kReplacementText;
   std::string text;
   text.reserve(std::min(bytes.size(), kMaxResponseBytes));
   for (std::size_t pos = 0; pos < bytes.size();) {
     const auto d = platform::utf8::decode(bytes, pos);
     if (d.length == 0 && cut && platform::utf8::cutShort(bytes, pos)) break;
     const bool whole = d.length != 0 && d.codePoint != 0;
-    const std::size_t size = whole ? d.length : kReplacement.size();
+    const std::size_t size = whole ? d.length : replacement.size();
     if (text.size() + size > kMaxResponseBytes) break;
     if (whole) {
       text.append(bytes, pos, d.length);
       pos += d.length;
     } else {
-      text += kReplacement;
+      text += replacement;
       ++pos;
     }
   }

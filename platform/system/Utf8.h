@@ -87,5 +87,7 @@ inline void append(char32_t cp, std::string& out) {
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
+// kReplacement as UTF-8.
+inline constexpr std::string_view kReplacementText = "\xEF\xBF\xBD";
 
 }  // namespace platform::utf8
