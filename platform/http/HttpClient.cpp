@@ -102,9 +102,7 @@ struct Watch {
   bool headersIn = false;
   bool silent = false;   // ended by the response time-out
   bool overdue = false;  // ended by the total
-  curl_off_t received = -1;
-  curl_off_t sent = -1;
-  std::chrono::steady_clock::time_point last{};
+  std::chrono::steady_clock::time_point last{};  // when a byte last moved
 };
 
 int onConnected(void* watch, char*, char*, int, int) {
@@ -137,21 +135,14 @@ int onTraffic(CURL*, curl_infotype type, char*, std::size_t, void* watch) {
   return 0;
 }
 
-int onProgress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+int onProgress(void* watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& w = *static_cast<Watch*>(watch);
   const auto now = std::chrono::steady_clock::now();
   if (now - w.began >= w.limits.total) {
     w.overdue = true;
     return 1;  // libcurl ends the transfer
   }
-  if (!w.connected) return 0;
-  if (received != w.received || sent != w.sent) {
-    w.received = received;
-    w.sent = sent;
-    w.last = now;
-    return 0;
-  }
-  if (now - w.last < w.limits.response) return 0;
+  if (!w.connected || now - w.last < w.limits.response) return 0;
   w.silent = true;
   return 1;
 }
