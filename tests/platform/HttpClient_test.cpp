@@ -11,9 +11,11 @@
 #include <string>
 
 #include "platform/system/Utf8.h"
+#include "tests/support/TestSupport.h"
 #include "tools/standin/StandinServer.h"
 
 namespace http = platform::http;
+using testsupport::repeated;
 
 namespace {
 
@@ -26,13 +28,6 @@ bool validUtf8(const std::string& s) {
     pos += d.length;
   }
   return true;
-}
-
-std::string repeated(const std::string& pattern, std::size_t size) {
-  std::string out;
-  while (out.size() < size) out += pattern;
-  out.resize(size);
-  return out;
 }
 
 // A port on 127.0.0.1 that nothing listens on.

@@ -30,6 +30,7 @@ namespace {
 
 using testsupport::SeedDocument;
 using testsupport::SeedLine;
+using testsupport::repeated;
 
 // A store with its common database, the platform settings in the parameter
 // grid and the stand-in platform on 127.0.0.1.
@@ -386,13 +387,6 @@ void PrintTo(const OddCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 const std::string kFailed = "[si_OrvantaUpdates] Failed To Send Transaction Batch! Reason: ";
-
-std::string repeated(const std::string& pattern, std::size_t size) {
-  std::string out;
-  while (out.size() < size) out += pattern;
-  out.resize(size);
-  return out;
-}
 
 class OddInput : public TriggerCycle, public ::testing::WithParamInterface<OddCase> {
  protected:

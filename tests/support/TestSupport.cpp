@@ -44,4 +44,12 @@ std::string fixturesDir() {
   return out;
 }
 
+std::string repeated(const std::string& pattern, std::size_t size) {
+  std::string out;
+  out.reserve(size + pattern.size());
+  while (out.size() < size) out += pattern;
+  out.resize(size);
+  return out;
+}
+
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/system/Clock.h"
@@ -42,5 +43,8 @@ class TempDir {
 
 // Folder of the checked-in test fixtures, with a trailing "/".
 std::string fixturesDir();
+
+// The pattern repeated as often as it takes, cut to `size` bytes.
+std::string repeated(const std::string& pattern, std::size_t size);
 
 }  // namespace testsupport
