@@ -2,6 +2,7 @@
 
 #include "foundation/SysFuncGlobal.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Utf8.h"
 #include "platform/ui/Presenter.h"
 
 TLogSink syss_LogSink;
@@ -33,7 +34,9 @@ std::string syss_FormatLogLine(const std::string& xMessage, TLogMessageType LogM
   const auto date = platform::localNow();
   line += "[" + sfg_PADL(std::to_string(date.month), "0", 2) + "/" + sfg_PADL(std::to_string(date.day), "0", 2) + "-";
   line += sfg_Time() + "]  ";
-  return line + xMessage;
+  // A NUL byte is no text: standard output and the journal get U+FFFD instead.
+  std::string scratch;
+  return line + platform::utf8::withoutNul(xMessage, scratch);
 }
 
 void syss_WriteMemo(const std::string& xMessage, TLogMessageType LogMessageType, TLogDirection LogDirection) {

@@ -72,18 +72,7 @@ std::uint64_t commands = 0;
 
 // The drivers read a statement's text only up to a NUL byte, so a NUL inside
 // a value would cut its statement short: it goes out as U+FFFD instead.
-const std::string& withoutNul(const std::string& sql, std::string& scratch) {
-  std::size_t at = sql.find('\0');
-  if (at == std::string::npos) return sql;
-  scratch.reserve(sql.size() + 16);
-  std::size_t from = 0;
-  for (; at != std::string::npos; from = at + 1, at = sql.find('\0', from)) {
-    scratch.append(sql, from, at - from);
-    scratch += platform::utf8::kReplacementText;
-  }
-  scratch.append(sql, from, std::string::npos);
-  return scratch;
-}
+using platform::utf8::withoutNul;
 
 }  // namespace
 

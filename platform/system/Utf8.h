@@ -90,4 +90,20 @@ constexpr char32_t kReplacement = 0xFFFD;
 // kReplacement as UTF-8.
 inline constexpr std::string_view kReplacementText = "\xEF\xBF\xBD";
 
+// `s` with each NUL byte replaced by kReplacementText: `s` itself when it
+// holds none, else the text built in `scratch`.
+inline const std::string& withoutNul(const std::string& s, std::string& scratch) {
+  std::size_t at = s.find('\0');
+  if (at == std::string::npos) return s;
+  scratch.clear();
+  scratch.reserve(s.size() + 16);
+  std::size_t from = 0;
+  for (; at != std::string::npos; from = at + 1, at = s.find('\0', from)) {
+    scratch.append(s, from, at - from);
+    scratch += kReplacementText;
+  }
+  scratch.append(s, from, std::string::npos);
+  return scratch;
+}
+
 }  // namespace platform::utf8

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 class LogWriters : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,8 +28,8 @@ TEST_F(LogWriters, LineFormatForEveryKindAndDirection) {
   struct Case {
     TLogMessageType kind;
     TLogDirection direction;
-    const char* message;
-    const char* expected;
+    std::string message;
+    std::string expected;
   } cases[] = {
       {lmtInformation, ldNone, "Connected to Common DB", "  [02/16-14:03:07]  Connected to Common DB"},
       {lmtError, ldIn, "failed", "! <- [02/16-14:03:07]  failed"},
@@ -36,6 +38,9 @@ TEST_F(LogWriters, LineFormatForEveryKindAndDirection) {
       {lmtInformation, ldNone, "", "  [02/16-14:03:07]  "},
       {static_cast<TLogMessageType>(7), ldIn, "odd kind", "<- [02/16-14:03:07]  odd kind"},
       {lmtError, static_cast<TLogDirection>(9), "odd direction", "! [02/16-14:03:07]  odd direction"},
+      // A NUL byte is no text: it is written as U+FFFD.
+      {lmtInformation, ldOut, "Payload to http://a\0b/\0"s,
+       " -> [02/16-14:03:07]  Payload to http://a\xEF\xBF\xBD" "b/\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
