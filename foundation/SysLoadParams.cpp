@@ -24,6 +24,14 @@ using platform::text::trim;
 
 constexpr const char* kProgram = "SysLoadParams";
 
+// The text of the load's first report; empty while no level has failed.
+std::string firstFailure;
+
+void report(const char* errorNo, const std::string& message, const char* routine) {
+  if (firstFailure.empty()) firstFailure = message;
+  sfg_ErrorDlg(errorNo, message, kProgram, routine);
+}
+
 void prepare(Query& query) {
   query.close();
   query.clearSQL();
@@ -95,8 +103,7 @@ void loadGuarded(const std::string& group, const char* errorNo, const char* tabl
     query.open();
     for (query.first(); !query.eof(); query.next()) storeRow(query, group, true);
   } catch (const std::exception& e) {
-    sfg_ErrorDlg(errorNo, std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), kProgram,
-                 routine);
+    report(errorNo, std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), routine);
   }
   query.close();
 }
@@ -109,8 +116,7 @@ bool openUnguardedRows(const char* table, const char* routine) {
     query.open();
     if (!query.isEmpty()) return true;
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("800003", std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), kProgram,
-                 routine);
+    report("800003", std::string("SQL Error on Table: ") + table + "\r" + platform::errorText(e), routine);
   }
   query.close();
   return false;
@@ -132,10 +138,10 @@ std::string groupOf(const std::string& parmType, const std::string& modCode) {
   return trim(modCode);
 }
 
-
 }  // namespace
 
-void par_LoadParameters(const std::string& xCO, const std::string& xBranch) {
+bool par_LoadParameters(const std::string& xCO, const std::string& xBranch) {
+  firstFailure.clear();
   par_CO = xCO;
   par_Branch = xBranch;
   par_Load_ParamControl();
@@ -151,6 +157,10 @@ void par_LoadParameters(const std::string& xCO, const std::string& xBranch) {
     par_LoadParam_Module(module, par_Branch);
   }
   par_LoadVATRates();
+  if (firstFailure.empty()) return true;
+  // After the reports, whose dialog empties gErrorMsg.
+  gErrorMsg = firstFailure;
+  return false;
 }
 
 bool par_Load_ParamControl() {
@@ -171,8 +181,8 @@ bool par_Load_ParamControl() {
       appendParam(group, number, name, value);
     }
   } catch (const std::exception& e) {
-    sfg_ErrorDlg("999999", std::string("SQL Error on Table: vcSysParmControl :-\r") + platform::errorText(e), kProgram,
-                 "par_Load_ParamControl");
+    report("999999", std::string("SQL Error on Table: vcSysParmControl :-\r") + platform::errorText(e),
+           "par_Load_ParamControl");
   }
   query.close();
   return true;

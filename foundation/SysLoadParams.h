@@ -11,10 +11,11 @@ extern std::string par_Branch;
 
 // Loads the definitions from the common database, then the company, branch,
 // user-group (gUserGroup) and module values of the store, then the tax rates.
-// Database errors are reported and the load goes on with the next step; an
-// error while reading the rows of the user-group, module or tax query ends
-// the load and reaches the caller.
-void par_LoadParameters(const std::string& xCO, const std::string& xBranch);
+// Database errors are reported and the load goes on with the next step; it
+// then returns false with the first report's text in gErrorMsg, since lookups
+// would give texts that were never read. An error while reading the rows of
+// the user-group, module or tax query ends the load and reaches the caller.
+bool par_LoadParameters(const std::string& xCO, const std::string& xBranch);
 
 // The definitions of gSuite with their defaults, one row each; always true.
 bool par_Load_ParamControl();

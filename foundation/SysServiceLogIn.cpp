@@ -393,7 +393,7 @@ bool sli_SharedBranches() {
 
 bool sli_LoadCorvaneSettings() {
   using platform::text::toInt;
-  par_LoadParameters(gCO, gBranch);
+  if (!par_LoadParameters(gCO, gBranch)) return false;
 
   // The settings that are not whole numbers raise to the caller.
   const std::string costDecimal = sfcrv_GetParam("CO", 40);

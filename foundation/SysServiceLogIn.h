@@ -35,7 +35,8 @@ bool sli_GetPeriod();
 // Opens and activates the period on vQuery4, when the company has an earlier one.
 bool sli_Open_AccountingPeriod();
 bool sli_SharedBranches();
-// Loads the suite parameters and the settings taken from them; always true.
+// Loads the suite parameters and the settings taken from them; false, with
+// the reason in gErrorMsg, when the parameters could not all be read.
 bool sli_LoadCorvaneSettings();
 // The company's default bank (parameter "CO" 69).
 void sli_LoadDefaultBank();

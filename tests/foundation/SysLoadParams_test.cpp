@@ -72,7 +72,7 @@ class ParamLoad : public ::testing::Test {
           literal(val) + ");");
   }
 
-  void load() { par_LoadParameters("01", "001"); }
+  bool load() { return par_LoadParameters("01", "001"); }
 
   // Data rows of a grid, cells joined by "|".
   static std::vector<std::string> rows(const platform::TextGrid& grid) {
@@ -101,7 +101,7 @@ TEST_F(ParamLoad, DefinitionsInTheirOrderUnderTheirGroups) {
   definition("A", "", 1, "Blank Group", "x");  // first, blank group: replaced by the next
   definition("C", "", 41, "Other Suite", "z", "OTHER");
 
-  load();
+  EXPECT_TRUE(load());
 
   EXPECT_EQ(rows(*grdParams), (std::vector<std::string>{
                                   "BRANCH|5|Branch Name|b",
@@ -304,10 +304,11 @@ TEST_F(ParamLoad, ErrorsReportedOrRaised) {
     if (*c.storeSql != '\0') store(c.storeSql);
     if (*c.commonSql != '\0') common(c.commonSql);
 
+    bool loaded = true;
     if (c.raises) {
       EXPECT_THROW(load(), platform::Error);
     } else {
-      EXPECT_NO_THROW(load());
+      EXPECT_NO_THROW(loaded = load());
       EXPECT_FALSE(gData->vLoadQuery1.active());
       EXPECT_FALSE(cData->vcLoadQuery1.active());
     }
@@ -324,6 +325,11 @@ TEST_F(ParamLoad, ErrorsReportedOrRaised) {
       EXPECT_EQ(shown[i].report.prgName, "SysLoadParams");
       EXPECT_EQ(shown[i].report.routine, c.reports[i].routine);
     }
+    // A load that reported fails with its first report's text.
+    if (!shown.empty()) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ("\r" + gErrorMsg, shown[0].report.message);
+    }
   }
 }
 
@@ -331,7 +337,7 @@ TEST_F(ParamLoad, ValuesLoadWithoutDefinitions) {
   common("DROP TABLE vcSysParmControl;");
   value("", "", "40", "2", "Cost Decimals");
   value("001", "SYS", "211", "http://x");
-  load();
+  EXPECT_FALSE(load());
   EXPECT_EQ(rows(*grdParams), (std::vector<std::string>{"CO|40|Cost Decimals|2", "SYS|211||http://x"}));
   EXPECT_EQ(sfcrv_GetParam("CO", 69), "");
 }

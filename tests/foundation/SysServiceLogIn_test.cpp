@@ -254,6 +254,10 @@ TEST_F(ServerLogIn, FailuresWithTheirTexts) {
       {"DROP TABLE SysBRShare;",
        "",
        {{Kind::ErrorReport, "500007", "SQL Error on Table: SysBRShare", "SysLogIn", "sli_SharedBranches"}}},
+      // Parameters that could not be read fail the log-in with the report's text.
+      {"DROP TABLE SYSGrpParam;",
+       "SQL Error on Table: SYSGrpParam\rno such table: SYSGrpParam",
+       {{Kind::ErrorReport, "800003", "SQL Error on Table: SYSGrpParam", "SysLoadParams", "par_LoadParam_UserGroup"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -179,6 +179,27 @@ TEST_F(Polling, AnAnswerThatNeverEndsHoldsItsStoreOnlyUntilTheTotalLimit) {
   EXPECT_TRUE(testsupport::presenter().shown.empty()) << ::testing::PrintToString(shown());
 }
 
+// Parameters that could not be read would build a batch from defaults or
+// blanks: the store's log-in fails in that pass and nothing is sent.
+TEST_F(Polling, UnreadableParameterDefinitionsFailTheLogInAndSendNothing) {
+  const auto store = site.addStore("01", "001", platform.baseURL(), 2);
+  site.addService("01", "001", store, 0, "Store One");
+  startUp();
+  site.common("DROP TABLE vcSysParmControl;");
+
+  tick();
+
+  const std::size_t failed = find("Processing ERROR: SQL Error on Table: vcSysParmControl :-");
+  ASSERT_LT(failed + 1, messages().size()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(messages()[failed + 1], "no such table: vcSysParmControl");
+  EXPECT_EQ(count("------->> Processing Server: 1 / 1 ... DONE"), 0);
+  ASSERT_EQ(testsupport::presenter().shown.size(), 1u) << ::testing::PrintToString(shown());
+  EXPECT_EQ(testsupport::presenter().shown[0].report.routine, "par_Load_ParamControl");
+  EXPECT_TRUE(platform.requests().empty());
+  EXPECT_EQ(site.statuses(store), (std::vector<std::string>{"0", "0"}));
+  EXPECT_TRUE(window->MainTimer->enabled());
+}
+
 TEST_F(Polling, StopTakesEffectOnlyAfterAStoreCompletes) {
   for (const char* branch : {"001", "002", "003"}) {
     site.addService("01", branch, std::string("missing-") + branch + ".db", 0, "Gone");
