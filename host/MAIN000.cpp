@@ -64,18 +64,6 @@ void Application_ShowException(const std::string& xMessage) {
   platform::ui::presenter().showMessageBox(caption, xMessage, platform::ui::MessageKind::Error);
 }
 
-// Runs an event handler; an error that escapes it goes to the default error report.
-template <typename Handler>
-void guarded(Handler&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    Application_ShowException(platform::errorText(e));
-  } catch (...) {
-    Application_ShowException("Unknown error");
-  }
-}
-
 // The digits of a version with its points removed, without leading zeros;
 // empty when what is left is not made of digits only.
 std::optional<std::string> versionNumber(const std::string& xVersion) {
@@ -298,10 +286,10 @@ TfrmMAIN000::TfrmMAIN000(QWidget* parent) : QWidget(parent) {
   window->addWidget(StatusBar1);
 
   // Events.
-  MainTimer->OnTimer = [this] { guarded([this] { MainTimerTimer(MainTimer); }); };
-  connect(btnStart, &QPushButton::clicked, this, [this] { guarded([this] { btnStartClick(btnStart); }); });
-  connect(btnStop, &QPushButton::clicked, this, [this] { guarded([this] { btnStopClick(btnStop); }); });
-  connect(btnClose, &QPushButton::clicked, this, [this] { guarded([this] { btnCloseClick(btnClose); }); });
+  MainTimer->OnTimer = [this] { Guarded([this] { MainTimerTimer(MainTimer); }); };
+  connect(btnStart, &QPushButton::clicked, this, [this] { Guarded([this] { btnStartClick(btnStart); }); });
+  connect(btnStop, &QPushButton::clicked, this, [this] { Guarded([this] { btnStopClick(btnStop); }); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { Guarded([this] { btnCloseClick(btnClose); }); });
   StatusBar1->OnDrawPanel = [this](TStatusBar* bar, QPainter& canvas, int panel, const QRect& rect) {
     StatusBar1DrawPanel(bar, canvas, TStatusPanel{panel, false}, rect);
   };
@@ -326,7 +314,7 @@ void TfrmMAIN000::showEvent(QShowEvent* event) {
 
 void TfrmMAIN000::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::caHide;
-  FormClose(this, action);
+  Guarded([this, &action] { FormClose(this, action); });
   if (action == TCloseAction::caNone) {
     event->ignore();
   } else {
@@ -453,9 +441,30 @@ bool TfrmMAIN000::ReadProcessingWindow() {
   return false;
 }
 
+// Runs an event handler. An error that escapes it goes to the default error
+// report; with a display the service then stays halted until someone closes
+// it, while offscreen, where nobody would, the program ends with status 1 so
+// that a service manager can start it again.
+template <typename Handler>
+void TfrmMAIN000::Guarded(Handler&& handler) {
+  try {
+    handler();
+    return;
+  } catch (const std::exception& e) {
+    Application_ShowException(platform::errorText(e));
+  } catch (...) {
+    Application_ShowException("Unknown error");
+  }
+  if (!headless()) return;
+  lEndsInFailure = true;
+  if (!lFormClosed) close();
+  // Also when the window could not close.
+  QCoreApplication::exit(1);
+}
+
 // A failed start-up: the window closes and the program ends.
 void TfrmMAIN000::EndStartUp() {
-  lStartUpFailed = true;
+  lEndsInFailure = true;
   sfg_SetCursor("RESET");
   close();
 }
@@ -771,7 +780,7 @@ void TfrmMAIN000::FormClose(QObject*, TCloseAction& Action) {
   // The owner frees the window once the message loop has ended.
   Action = TCloseAction::caFree;
   lFormClosed = true;
-  QCoreApplication::exit(lStartUpFailed ? 1 : 0);
+  QCoreApplication::exit(lEndsInFailure ? 1 : 0);
 }
 
 void TfrmMAIN000::StatusBar1DrawPanel(TStatusBar*, QPainter& Canvas, const TStatusPanel& Panel, const QRect& Rect) {

@@ -63,6 +63,9 @@ class TfrmMAIN000 : public QWidget {
 
   class Busy;
 
+  template <typename Handler>
+  void Guarded(Handler&& handler);
+
   bool ReadProcessingWindow();
   void EndStartUp();
   void Pause(std::int32_t xSeconds);
@@ -89,7 +92,7 @@ class TfrmMAIN000 : public QWidget {
 
   bool lShown = false;
   bool lFormClosed = false;
-  bool lStartUpFailed = false;
+  bool lEndsInFailure = false;  // the program's status will be 1
   int iBusy = 0;  // start-up or a tick is on the stack
 };
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -23,18 +24,29 @@ namespace {
 int stopPipe[2] = {-1, -1};
 
 void onStopSignal(int) {
+  const int saved = errno;
+  // Whichever kind comes next ends the program at once.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(SIGINT, &fallback, nullptr);
+  sigaction(SIGTERM, &fallback, nullptr);
   const char byte = 1;
   [[maybe_unused]] const auto written = write(stopPipe[1], &byte, 1);
+  errno = saved;
 }
 
-// SIGINT and SIGTERM close the window as its close box does; a second one
-// ends the program at once.
+// SIGINT and SIGTERM close the window as its close box does; a second one,
+// of either kind, ends the program at once. Set up first, so that a stop
+// signal works from the start.
 void catchStopSignals() {
   if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction action {};
   action.sa_handler = onStopSignal;
-  action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
+  // The other one waits until the handler has put the default back.
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
@@ -42,8 +54,10 @@ void catchStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  catchStopSignals();
   platform::ui::dropHarmlessToolkitNotes();
-  platform::ui::ToolkitStart toolkit(argc > 0 ? argv[0] : nullptr);
+  platform::ui::ToolkitStart toolkit(argc > 0 ? argv[0] : nullptr, stopPipe[0]);
+  if (toolkit.stopped()) return 0;
   QApplication application(toolkit.argc(), toolkit.argv());
   toolkit.applicationMade();
   if (toolkit.fellBackToOffscreen()) {
@@ -58,7 +72,6 @@ int main(int argc, char** argv) {
   auto frmMAIN000 = std::make_unique<TfrmMAIN000>();
   CreateDataModules();
 
-  catchStopSignals();
   std::unique_ptr<QSocketNotifier> stopNotifier;
   if (stopPipe[0] >= 0) {
     stopNotifier = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);

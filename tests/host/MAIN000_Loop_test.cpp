@@ -263,7 +263,8 @@ TEST_F(Polling, TicksAtTheBoundsOfTheWindowRunAPass) {
   EXPECT_EQ(platform.requests().size(), 1u);
 }
 
-TEST_F(Polling, AnIntervalTheTimerCannotTakeHaltsTheService) {
+// Offscreen nobody sees the report or restarts a halted service: the program ends.
+TEST_F(Polling, AnIntervalTheTimerCannotTakeEndsTheServiceOffscreen) {
   struct Case {
     int interval;
     const char* error;
@@ -285,9 +286,7 @@ TEST_F(Polling, AnIntervalTheTimerCannotTakeHaltsTheService) {
     EXPECT_EQ(box.messageKind, platform::ui::MessageKind::Error);
     EXPECT_EQ(box.text, c.error);
     EXPECT_FALSE(window->MainTimer->enabled());
-    EXPECT_TRUE(window->btnStart->isHidden());
-    EXPECT_TRUE(window->btnClose->isHidden());
-    EXPECT_FALSE(window->btnStop->isHidden());
+    EXPECT_TRUE(window->closed());
     EXPECT_EQ(count("------->> Processing Server: 1 of 1"), 0);
     window.reset();
   }

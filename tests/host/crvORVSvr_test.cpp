@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
 #include "tests/host/ServiceSite.h"
+#include "tests/support/Fixtures.h"
 #include "tools/standin/StandinServer.h"
 
 extern char** environ;
@@ -117,14 +119,32 @@ class Service {
     return false;
   }
 
-  // Waits for the end of the process, reading its output; its exit status, or -1.
-  int wait() {
+  // Waits up to `limit` for the end of the process, reading its output, and
+  // then a little for the end of its streams; its exit status, or -1 when it
+  // was ended by a signal (see endedBy) or has not ended.
+  int wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + limit;
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) readSome(50);
-    while (readSome(0)) {
-    }
+    pid_t ended = 0;
+    while ((ended = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < until) readSome(50);
+    if (ended != pid_) return -1;
     ended_ = true;
+    const auto drained = Clock::now() + std::chrono::seconds(5);
+    while (readSome(50) && Clock::now() < drained) {
+    }
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The signal that ended the process, or 0.
+  int endedBy() const { return signal_; }
+  // True once no process holds its standard output or error any more.
+  bool streamsEnded() const { return !outOpen_ && !errOpen_; }
+  bool running() const {
+    siginfo_t info{};
+    return !ended_ && waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
   }
 
   void signal(int number) { kill(pid_, number); }
@@ -162,6 +182,7 @@ class Service {
   int out_ = -1;
   int err_ = -1;
   bool ended_ = false;
+  int signal_ = 0;
   bool outOpen_ = true;
   bool errOpen_ = true;
   std::string out_text_;
@@ -398,6 +419,163 @@ INSTANTIATE_TEST_SUITE_P(
         Start{"ADisplayThatCanBeReached", {"DISPLAY={display}"}, false, ""},
         Start{"TheOperatorsOffscreenOverADisplay", {"DISPLAY={display}", "QT_QPA_PLATFORM=offscreen"}, true, ""}),
     [](const ::testing::TestParamInfo<Start>& param) { return std::string(param.param.name); });
+
+// The windows an X display shows: its mapped top-level windows; -1 when it
+// cannot be reached.
+int shownWindows(const std::string& display) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c) != 0) {
+    xcb_disconnect(c);
+    return -1;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  int shown = 0;
+  if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr)) {
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      auto* window = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+      if (window == nullptr) continue;
+      if (window->map_state == XCB_MAP_STATE_VIEWABLE) ++shown;
+      std::free(window);
+    }
+    std::free(tree);
+  }
+  xcb_disconnect(c);
+  return shown;
+}
+
+// The processes, other than this one, that run with this drive root: the
+// program and whatever it started.
+std::vector<int> processesWith(const std::string& driveRoot) {
+  const std::string entry = "CORVANE_DRIVE_C=" + driveRoot;
+  std::vector<int> found;
+  for (const auto& dir : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = dir.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == getpid()) continue;
+    std::ifstream in(dir.path() / "environ");
+    std::string variable;
+    while (std::getline(in, variable, '\0')) {
+      if (variable == entry) found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+// Two stores at an interval of 1 second; the second store's user table lacks
+// a column that the log-in reads by name, so an error escapes the pass there.
+class BrokenSecondStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform.start();
+    first = site.addStore("01", "001", platform.baseURL(), 2);
+    second = site.addStore("01", "002", platform.baseURL(), 1);
+    testsupport::runSql(site.folder() + second, "ALTER TABLE SysUser DROP COLUMN DefWH;");
+    site.addService("01", "001", first, 1, "First");
+    site.addService("01", "002", second, 1, "Second");
+  }
+
+  hosttest::ServiceSite site{today()};
+  standin::Server platform;
+  std::string first;
+  std::string second;
+};
+
+// Offscreen nobody would see the report or restart a halted service: the
+// program ends with status 1, so that a service manager can start it again.
+TEST_F(BrokenSecondStore, OffscreenTheProgramEndsWithStatus1) {
+  Service service({}, site.root());
+  const int status = service.wait();
+
+  EXPECT_EQ(status, 1) << service.errors();
+  EXPECT_NE(service.errors().find("Field 'DefWH' not found"), std::string::npos) << service.errors();
+  EXPECT_TRUE(has(service.lines(), "------->> Processing Server: 2 of 2"));
+  EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"9", "9"}));
+  EXPECT_EQ(site.statuses(second), (std::vector<std::string>{"0"}));
+  EXPECT_TRUE(service.streamsEnded());
+}
+
+// On a display the report stays in front of the halted service until
+// someone closes the program.
+TEST_F(BrokenSecondStore, OnADisplayTheServiceIsHaltedUntilItIsClosed) {
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/setup installs it)";
+  Service service({}, site.root(), {"DISPLAY=" + x.display()});
+
+  // The window, then the report's box over it.
+  ASSERT_TRUE(service.waitUntil([&] { return shownWindows(x.display()) == 2; }, std::chrono::seconds(60)))
+      << service.errors();
+  EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"9", "9"}));
+
+  // No tick comes again: a row made pending again stays pending.
+  testsupport::runSql(site.folder() + first, "UPDATE SvrTrig SET Status = '0' WHERE RecID = 1;");
+  service.waitUntil([] { return false; }, std::chrono::seconds(4));
+  EXPECT_TRUE(service.running());
+  EXPECT_EQ(shownWindows(x.display()), 2);
+  EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"0", "9"}));
+  EXPECT_EQ(platform.requests().size(), 1u);
+
+  service.signal(SIGTERM);
+  EXPECT_EQ(service.wait(std::chrono::seconds(10)), 0) << service.errors();
+  EXPECT_TRUE(service.lines().empty()) << ::testing::PrintToString(service.lines());
+}
+
+// A stop signal while the program still waits for a display to answer ends
+// it as the first stop signal does, and the probe of the display goes with it.
+TEST(Program, AStopSignalWhileTheDisplayIsTriedEndsItWithNothingLeft) {
+  testsupport::TempDir folder;
+  const std::string root = folder.path() + "drive_c";
+  SilentDisplay silent(false);
+  ASSERT_FALSE(silent.display().empty()) << "no socket for a silent display";
+  Service service({}, root, {"DISPLAY=" + silent.display()});
+  service.waitUntil([] { return false; }, std::chrono::seconds(1));
+  ASSERT_TRUE(service.running());
+
+  service.signal(SIGTERM);
+  // Well inside the display's 10 seconds.
+  EXPECT_EQ(service.wait(std::chrono::seconds(6)), 0) << "ended by signal " << service.endedBy();
+  EXPECT_TRUE(service.streamsEnded());
+  std::vector<int> left = processesWith(root);
+  for (int i = 0; i < 50 && !left.empty(); ++i) {
+    platform::files::sleepMs(100);
+    left = processesWith(root);
+  }
+  EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+}
+
+// After a first stop signal, which lets a send in flight finish, a second
+// one of either kind ends the program at once.
+class SecondStopSignal : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SecondStopSignal, EndsTheProgramDuringASlowSend) {
+  const auto [first, second] = GetParam();
+  hosttest::ServiceSite site(today());
+  standin::Server platform;
+  platform.setDelay(std::chrono::seconds(20));
+  platform.start();
+  const std::string store = site.addStore("01", "001", platform.baseURL(), 1);
+  site.addService("01", "001", store, 1, "Harbour Street");
+  Service service({}, site.root());
+  ASSERT_TRUE(service.waitUntil([&] { return !platform.requests().empty(); }, std::chrono::seconds(60)))
+      << service.errors();
+
+  service.signal(first);
+  service.waitUntil([] { return false; }, std::chrono::seconds(1));
+  ASSERT_TRUE(service.running());
+  service.signal(second);
+
+  EXPECT_EQ(service.wait(std::chrono::seconds(5)), -1);
+  EXPECT_EQ(service.endedBy(), second);
+  EXPECT_EQ(site.statuses(store), std::vector<std::string>{"0"});
+  platform.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SecondStopSignal,
+                         ::testing::Values(std::pair{SIGTERM, SIGINT}, std::pair{SIGINT, SIGTERM},
+                                           std::pair{SIGTERM, SIGTERM}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& param) {
+                           const auto name = [](int s) { return s == SIGINT ? "Sigint" : "Sigterm"; };
+                           return std::string(name(param.param.first)) + "Then" + name(param.param.second);
+                         });
 
 TEST(Program, EndsWithItsReportWhenTheMachineIsNotSetUp) {
   testsupport::TempDir empty;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -23,21 +24,32 @@ std::string_view variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// False when the X display that DISPLAY names accepts the connection but
+enum class Probe { Answered, Silent, Stopped };
+
+// Silent when the X display that DISPLAY names accepts the connection but
 // does not finish its setup within the limit (a hung server, an ssh forward
 // whose client has gone). The connection has no time limit of its own, so a
 // child process makes it and is given the limit. Any answer, a refusal
-// included, counts: the toolkit then decides as before.
-bool xDisplayAnswers(std::chrono::milliseconds limit) {
+// included, counts: the toolkit then decides as before. Stopped as soon as
+// stopFd is readable.
+Probe probeXDisplay(std::chrono::milliseconds limit, int stopFd) {
   int answer[2];
-  if (pipe2(answer, O_CLOEXEC) != 0) return true;
+  if (pipe2(answer, O_CLOEXEC) != 0) return Probe::Answered;
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     close(answer[0]);
     close(answer[1]);
-    return true;
+    return Probe::Answered;
   }
   if (child == 0) {
+    // The child never outlives the program, nor its own limit, and leaves
+    // stop signals to the program.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(0);
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_IGN);
+    alarm(static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(limit).count()) + 2);
     close(answer[0]);
     xcb_connect(nullptr, nullptr);
     const char done = 1;
@@ -47,31 +59,36 @@ bool xDisplayAnswers(std::chrono::milliseconds limit) {
   close(answer[1]);
 
   const auto until = std::chrono::steady_clock::now() + limit;
-  bool answered = false;
+  Probe probe = Probe::Silent;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-    pollfd fd{answer[0], POLLIN, 0};
-    const int ready = poll(&fd, 1, left > 0 ? static_cast<int>(left) : 0);
+    pollfd fds[2] = {{answer[0], POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, left > 0 ? static_cast<int>(left) : 0);
     if (ready < 0 && errno == EINTR) continue;
-    answered = ready != 0;  // an answer, the child gone, or poll failing: the toolkit decides
+    if (ready > 0 && fds[1].revents != 0) {
+      probe = Probe::Stopped;
+    } else if (ready != 0) {
+      probe = Probe::Answered;  // an answer, the child gone, or poll failing: the toolkit decides
+    }
     break;
   }
   close(answer[0]);
-  if (!answered) kill(child, SIGKILL);
+  if (probe != Probe::Answered) kill(child, SIGKILL);
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return answered;
+  return probe;
 }
 
 }  // namespace
 
-ToolkitStart::ToolkitStart(const char* program) : program_(program != nullptr ? program : "") {
+ToolkitStart::ToolkitStart(const char* program, int stopFd) : program_(program != nullptr ? program : "") {
   // The toolkit itself takes an empty variable for an unset one.
   if (variable("QT_QPA_PLATFORM").empty()) {
     const bool wayland = !variable("WAYLAND_DISPLAY").empty() || variable("XDG_SESSION_TYPE") == "wayland";
-    const bool x = variable("DISPLAY").empty() || xDisplayAnswers(kDisplayAnswerLimit);
-    platforms_ = std::string(wayland ? "wayland;" : "") + (x ? "xcb;" : "") + "offscreen";
+    const Probe x = variable("DISPLAY").empty() ? Probe::Answered : probeXDisplay(kDisplayAnswerLimit, stopFd);
+    stopped_ = x == Probe::Stopped;
+    platforms_ = std::string(wayland ? "wayland;" : "") + (x == Probe::Answered ? "xcb;" : "") + "offscreen";
   }
   argv_.push_back(program_.data());
   if (!platforms_.empty()) {

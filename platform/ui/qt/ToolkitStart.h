@@ -11,13 +11,14 @@ namespace platform::ui {
 // offscreen after it, so that a program with no display to reach runs
 // offscreen instead of aborting; an X display that does not answer within
 // kDisplayAnswerLimit is left out, since the toolkit would wait for it for
-// good. The program's own arguments are not passed on. Make it before the
-// QApplication and keep it while that lives.
+// good; that wait ends early once stopFd (-1: none) becomes readable. The
+// program's own arguments are not passed on. Make it before the QApplication
+// and keep it while that lives.
 class ToolkitStart {
  public:
   static constexpr std::chrono::seconds kDisplayAnswerLimit{10};
 
-  explicit ToolkitStart(const char* program);
+  explicit ToolkitStart(const char* program, int stopFd = -1);
   ToolkitStart(const ToolkitStart&) = delete;
   ToolkitStart& operator=(const ToolkitStart&) = delete;
 
@@ -27,6 +28,10 @@ class ToolkitStart {
   // Call once the QApplication is made: the toolkit's notes on platforms
   // that could not start, dropped while it chose one, pass again.
   void applicationMade();
+
+  // True when stopFd became readable while the display was tried: the
+  // program should end without making the QApplication.
+  bool stopped() const { return stopped_; }
 
   // True when the program runs offscreen because no display could be
   // reached, not because the operator chose it.
@@ -43,6 +48,7 @@ class ToolkitStart {
   std::string platforms_;  // empty: the operator's choice stands
   std::vector<char*> argv_;
   int argc_ = 0;
+  bool stopped_ = false;
 };
 
 }  // namespace platform::ui
