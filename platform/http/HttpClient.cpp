@@ -1,12 +1,20 @@
 #include "platform/http/HttpClient.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/system/Text.h"
 #include "platform/system/Utf8.h"
@@ -93,7 +101,11 @@ std::string spoken(std::chrono::milliseconds span) {
 // Ends a transfer once it is connected and nothing has moved either way for
 // the response time-out, or once the total has passed since it began. Every
 // byte counts as movement: header lines, interim answers and chunk framing
-// too. Notes whether the head of the final answer was in by then.
+// too. A byte counts when it arrives at the socket or when libcurl sends it,
+// so a line or a TLS record that trickles in counts byte by byte. Where the
+// socket cannot tell (it is not TCP), a byte coming in counts once libcurl
+// takes it in: a header line once it is whole, over TLS a record once it is
+// decrypted. Notes whether the head of the final answer was in by then.
 struct Watch {
   CURL* curl;
   Timeouts limits;
@@ -103,12 +115,77 @@ struct Watch {
   bool silent = false;   // ended by the response time-out
   bool overdue = false;  // ended by the total
   std::chrono::steady_clock::time_point last{};  // when a byte last moved
+  std::vector<curl_socket_t> open{};  // libcurl's sockets; several while it tries more than one address
+  curl_socket_t socket = CURL_SOCKET_BAD;  // the one the request goes over
 };
 
-int onConnected(void* watch, char*, char*, int, int) {
+int onSocketOpened(void* watch, curl_socket_t fd, curlsocktype purpose) {
+  try {
+    if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Watch*>(watch)->open.push_back(fd);
+  } catch (...) {
+    // Not watched: its bytes count as libcurl takes them in.
+  }
+  return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosing(void* watch, curl_socket_t fd) {
+  auto& w = *static_cast<Watch*>(watch);
+  std::erase(w.open, fd);
+  if (w.socket == fd) w.socket = CURL_SOCKET_BAD;
+  return close(fd);
+}
+
+// "address port" of one end of a socket, the address as libcurl writes it;
+// empty when unknown.
+std::string endpoint(int (*get)(int, sockaddr*, socklen_t*), curl_socket_t fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (get(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = {};
+  int port;
+  if (address.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    port = ntohs(in->sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto* in = reinterpret_cast<const sockaddr_in6*>(&address);
+    inet_ntop(AF_INET6, &in->sin6_addr, text, sizeof text);
+    port = ntohs(in->sin6_port);
+  } else {
+    return {};
+  }
+  return std::string(text) + " " + std::to_string(port);
+}
+
+// When data last arrived at the socket, or nothing when it cannot tell.
+std::optional<std::chrono::steady_clock::time_point> lastArrival(curl_socket_t fd) {
+  if (fd == CURL_SOCKET_BAD) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_last_data_recv) + sizeof info.tcpi_last_data_recv) {
+    return std::nullopt;
+  }
+  return now - std::chrono::milliseconds(info.tcpi_last_data_recv);
+}
+
+// Called before the request goes out over a connection that stands; the
+// socket watched is the one of libcurl's that joins these two ends.
+int onConnected(void* watch, char* peerAddress, char* localAddress, int peerPort, int localPort) {
   auto& w = *static_cast<Watch*>(watch);
   w.connected = true;
   w.last = std::chrono::steady_clock::now();
+  w.socket = CURL_SOCKET_BAD;
+  try {
+    const std::string peer = std::string(peerAddress) + " " + std::to_string(peerPort);
+    const std::string local = std::string(localAddress) + " " + std::to_string(localPort);
+    for (const curl_socket_t fd : w.open) {
+      if (endpoint(getpeername, fd) == peer && endpoint(getsockname, fd) == local) w.socket = fd;
+    }
+  } catch (...) {
+    // Not watched: its bytes count as libcurl takes them in.
+  }
   return CURL_PREREQFUNC_OK;
 }
 
@@ -129,7 +206,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* watc
   return n;
 }
 
-// Sees every byte that goes out or comes in, as it is on the wire.
+// Sees every byte that goes out or comes in, as it is on the wire, once
+// libcurl has sent it or taken it in.
 int onTraffic(CURL*, curl_infotype type, char*, std::size_t, void* watch) {
   if (type != CURLINFO_TEXT) static_cast<Watch*>(watch)->last = std::chrono::steady_clock::now();
   return 0;
@@ -142,7 +220,9 @@ int onProgress(void* watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     w.overdue = true;
     return 1;  // libcurl ends the transfer
   }
-  if (!w.connected || now - w.last < w.limits.response) return 0;
+  if (!w.connected) return 0;
+  if (const auto arrived = lastArrival(w.socket); arrived && *arrived > w.last) w.last = *arrived;
+  if (now - w.last < w.limits.response) return 0;
   w.silent = true;
   return 1;
 }
@@ -187,6 +267,8 @@ void setOption(CURL* curl, CURLoption option, T value) {
 
 Outcome perform(const std::string& url, const curl_slist* headers, const std::string& body, const Timeouts& timeouts) {
   Outcome outcome;
+  // Outlives the handle, whose clean-up closes the socket through it.
+  Watch watch{nullptr, timeouts};
   Easy curl(curl_easy_init());
   if (!curl) {
     outcome.code = CURLE_FAILED_INIT;
@@ -209,7 +291,11 @@ Outcome perform(const std::string& url, const curl_slist* headers, const std::st
   setOption(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   setOption(c, CURLOPT_HTTPHEADER, const_cast<curl_slist*>(headers));
   setOption(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-  Watch watch{c, timeouts};
+  watch.curl = c;
+  setOption(c, CURLOPT_SOCKOPTFUNCTION, &onSocketOpened);
+  setOption(c, CURLOPT_SOCKOPTDATA, &watch);
+  setOption(c, CURLOPT_CLOSESOCKETFUNCTION, &onSocketClosing);
+  setOption(c, CURLOPT_CLOSESOCKETDATA, &watch);
   setOption(c, CURLOPT_PREREQFUNCTION, &onConnected);
   setOption(c, CURLOPT_PREREQDATA, &watch);
   setOption(c, CURLOPT_HEADERFUNCTION, &onHeader);

@@ -32,10 +32,11 @@ class ServerError : public platform::Error {
 };
 
 // Connecting may take the connect time-out. Once connected, a call fails when
-// no byte has been sent or received for the response time-out. A call ends
-// at the latest when the total has passed since it began: when the status
-// and headers of the final answer are in by then, the answer is what has
-// arrived of it; otherwise the call fails as timed out.
+// no byte has arrived at the socket or left it for the response time-out; a
+// line that trickles in counts byte by byte, over TLS too. A call ends at the
+// latest when the total has passed since it began: when the status and
+// headers of the final answer are in by then, the answer is what has arrived
+// of it; otherwise the call fails as timed out.
 struct Timeouts {
   std::chrono::milliseconds connect{30000};
   std::chrono::milliseconds response{30000};

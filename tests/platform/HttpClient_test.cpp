@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "platform/system/Utf8.h"
 #include "tests/support/TestSupport.h"
@@ -30,18 +32,78 @@ bool validUtf8(const std::string& s) {
   return true;
 }
 
-// A port on 127.0.0.1 that nothing listens on.
-int closedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// A TCP socket bound to a free port on 127.0.0.1, and that port.
+std::pair<int, int> loopbackSocket() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+  return {fd, ntohs(address.sin_port)};
 }
+
+// A port on 127.0.0.1 that nothing listens on.
+int closedPort() {
+  const auto [fd, port] = loopbackSocket();
+  close(fd);
+  return port;
+}
+
+// Serves one connection straight off the socket: reads the request's head,
+// then writes the answer's start at once, its middle a byte at a time with a
+// pause before each byte, and its end at once. Then waits for the client to go.
+class TricklingServer {
+ public:
+  TricklingServer(std::string start, std::string middle, std::string end, std::chrono::milliseconds pause) {
+    const auto [fd, port] = loopbackSocket();
+    listener_ = fd;
+    port_ = port;
+    listen(listener_, 1);
+    thread_ = std::thread([=, this] { serve(start, middle, end, pause); });
+  }
+  ~TricklingServer() {
+    shutdown(listener_, SHUT_RDWR);  // ends a wait in accept
+    thread_.join();
+    close(listener_);
+  }
+  TricklingServer(const TricklingServer&) = delete;
+  TricklingServer& operator=(const TricklingServer&) = delete;
+
+  std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  void serve(const std::string& start, const std::string& middle, const std::string& end,
+             std::chrono::milliseconds pause) const {
+    const int fd = accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    std::string received;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (received.find("\r\n\r\n") == std::string::npos && (n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    bool open = n > 0 && sendAll(fd, start);
+    for (const char c : middle) {
+      if (!open) break;
+      std::this_thread::sleep_for(pause);
+      open = sendAll(fd, std::string(1, c));
+    }
+    if (open) sendAll(fd, end);
+    while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    close(fd);
+  }
+
+  static bool sendAll(int fd, const std::string& bytes) {
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -249,6 +311,40 @@ TEST_F(HttpClientTest, ReadsAnAnswerThatKeepsComingToItsEnd) {
   EXPECT_EQ(response.status(), 200);
   EXPECT_EQ(response.text().size(), 100u);
   EXPECT_EQ(response.text().substr(90), "0123456789");
+}
+
+TEST(HttpClientSilence, CountsEachByteAsItArrives) {
+  // Each part of the answer takes longer than the response time-out to come
+  // in, a byte at a time, with no pause as long as it.
+  const http::Timeouts timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(300)};
+  struct Case {
+    const char* what;
+    std::string start;
+    std::string middle;  // a byte at a time
+    std::string end;
+  } cases[] = {
+      {"the status line", "", "HTTP/1.1 200 OK\r\n", "Content-Length: 10\r\n\r\n0123456789"},
+      {"a header line", "HTTP/1.1 200 OK\r\n", "X-Slow: 1\r\n", "Content-Length: 10\r\n\r\n0123456789"},
+      {"the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", "0123456789", ""},
+  };
+  setenv("no_proxy", "127.0.0.1", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TricklingServer server(c.start, c.middle, c.end, std::chrono::milliseconds(50));
+    http::Client client;
+    client.setBaseURL(server.baseURL());
+    client.setTimeouts(timeouts);
+    http::Request request;
+    request.setResource("transaction/test");
+    http::Response response;
+    try {
+      client.execute(request, response);
+    } catch (const http::RequestError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(response.status(), 200);
+    EXPECT_EQ(response.text(), "0123456789");
+  }
 }
 
 TEST_F(HttpClientTest, EndsASendThatOutlastsTheTotalLimit) {
