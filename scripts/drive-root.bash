@@ -46,9 +46,9 @@ drive_root_period() {
   echo "'$(date -d "$first" +%Y/%m/%d)', '$(date -d "$first +1 month -1 day" +%Y/%m/%d)'"
 }
 
-# The checked-in schema of one kind of database.
+# The schema of one kind of database: "common" or "store".
 drive_root_schema() {
-  cat tests/fixtures/"$1"-*.sql
+  cat "schema/$1.sql"
 }
 
 # drive_root_common ROOT INTERVAL STORE...: the machine configuration file
@@ -80,6 +80,9 @@ EOF
   {
     drive_root_schema common
     cat <<EOF
+INSERT INTO vcMainMenu (PgmName, DisplayName) VALUES ('crvORVSvr', 'Orvanta Rewards Upload Service');
+INSERT INTO vcSvrCategory (Suite, SvrCatCode, SvrCatDesc) VALUES ('CORVANE', 'OTSVR', 'Orvanta Rewards Upload');
+INSERT INTO vcVersions (PgmName, Version, Description) VALUES ('crvORVSvr', '1.00.00', 'Orvanta Rewards Upload Service');
 INSERT INTO vcSysParmControl (Suite, ParmType, ModCode, ParmNo, ParmName, DefaultValue) VALUES
   ('CORVANE', 'C', '', 40, 'Cost Decimals', '2'),
   ('CORVANE', 'C', '', 69, 'Default Bank', ''),

@@ -52,15 +52,17 @@ void createDatabase(const std::string& dir, const std::string& name, const std::
   fs::remove(path);
   std::ofstream(path).close();  // the database layer opens existing files only
 
+  // The schema, then the fixture rows of that kind, if any.
   std::vector<fs::path> scripts;
   for (const auto& entry : fs::directory_iterator(fixturesDir())) {
     const std::string file = entry.path().filename().string();
     if (file.rfind(kind + "-", 0) == 0 && entry.path().extension() == ".sql") scripts.push_back(entry.path());
   }
   std::sort(scripts.begin(), scripts.end());
-  if (scripts.empty()) throw std::runtime_error("no fixture scripts for " + kind);
+  scripts.insert(scripts.begin(), fs::path(schemaDir() + kind + ".sql"));
   for (const auto& script : scripts) {
     std::ifstream in(script);
+    if (!in) throw std::runtime_error("cannot read " + script.string());
     std::stringstream text;
     text << in.rdbuf();
     runSql(path, text.str());

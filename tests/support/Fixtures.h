@@ -5,9 +5,10 @@
 // SQLite databases made from the checked-in fixture scripts.
 namespace testsupport {
 
-// Creates (or replaces) the SQLite file dir + name and runs, in name order,
-// every tests/fixtures/<kind>-*.sql script on it: kind "store" makes a store
-// database, kind "common" the common database.
+// Creates (or replaces) the SQLite file dir + name and runs schema/<kind>.sql
+// on it, then, in name order, every tests/fixtures/<kind>-*.sql script (the
+// test rows): kind "store" makes a store database, kind "common" the common
+// database.
 void createDatabase(const std::string& dir, const std::string& name, const std::string& kind);
 
 // Runs SQL statements on the SQLite file at path.

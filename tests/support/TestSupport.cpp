@@ -8,6 +8,10 @@
 #ifndef CORVANE_FIXTURES_DIR
 #define CORVANE_FIXTURES_DIR "tests/fixtures"
 #endif
+// The schema the README points operators to, compiled in.
+#ifndef CORVANE_SCHEMA_DIR
+#define CORVANE_SCHEMA_DIR "schema"
+#endif
 
 namespace testsupport {
 
@@ -43,6 +47,8 @@ std::string fixturesDir() {
   if (out.back() != '/') out += '/';
   return out;
 }
+
+std::string schemaDir() { return std::string(CORVANE_SCHEMA_DIR) + "/"; }
 
 std::string repeated(const std::string& pattern, std::size_t size) {
   std::string out;

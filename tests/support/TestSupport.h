@@ -44,6 +44,9 @@ class TempDir {
 // Folder of the checked-in test fixtures, with a trailing "/".
 std::string fixturesDir();
 
+// Folder of the databases' schema scripts, with a trailing "/".
+std::string schemaDir();
+
 // The pattern repeated as often as it takes, cut to `size` bytes.
 std::string repeated(const std::string& pattern, std::size_t size);
 
