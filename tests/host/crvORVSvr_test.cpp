@@ -119,6 +119,9 @@ class Service {
     return false;
   }
 
+  // Reads its output for `span`, or until the process ends.
+  void readFor(std::chrono::seconds span) { waitUntil([] { return false; }, span); }
+
   // Waits up to `limit` for the end of the process, reading its output, and
   // then a little for the end of its streams; its exit status, or -1 when it
   // was ended by a signal (see endedBy) or has not ended.
@@ -508,7 +511,7 @@ TEST_F(BrokenSecondStore, OnADisplayTheServiceIsHaltedUntilItIsClosed) {
 
   // No tick comes again: a row made pending again stays pending.
   testsupport::runSql(site.folder() + first, "UPDATE SvrTrig SET Status = '0' WHERE RecID = 1;");
-  service.waitUntil([] { return false; }, std::chrono::seconds(4));
+  service.readFor(std::chrono::seconds(4));
   EXPECT_TRUE(service.running());
   EXPECT_EQ(shownWindows(x.display()), 2);
   EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"0", "9"}));
@@ -527,7 +530,7 @@ TEST(Program, AStopSignalWhileTheDisplayIsTriedEndsItWithNothingLeft) {
   SilentDisplay silent(false);
   ASSERT_FALSE(silent.display().empty()) << "no socket for a silent display";
   Service service({}, root, {"DISPLAY=" + silent.display()});
-  service.waitUntil([] { return false; }, std::chrono::seconds(1));
+  service.readFor(std::chrono::seconds(1));
   ASSERT_TRUE(service.running());
 
   service.signal(SIGTERM);
@@ -559,7 +562,7 @@ TEST_P(SecondStopSignal, EndsTheProgramDuringASlowSend) {
       << service.errors();
 
   service.signal(first);
-  service.waitUntil([] { return false; }, std::chrono::seconds(1));
+  service.readFor(std::chrono::seconds(1));
   ASSERT_TRUE(service.running());
   service.signal(second);
 
