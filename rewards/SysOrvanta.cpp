@@ -191,7 +191,14 @@ bool si_ReadDocPayments() {
   }
 }
 
-bool si_VerifyRedeem() {
+namespace {
+
+// What a lookup found; a database error is not an answer.
+enum class Lookup { found, missing, failed };
+
+bool answered(Lookup lookup) { return lookup == Lookup::found; }
+
+Lookup verifyRedeem() {
   try {
     Query& query = existing(vQryRedeem);
     setSQL(query, {
@@ -206,13 +213,14 @@ bool si_VerifyRedeem() {
     query.open();
     const bool found = !query.isEmpty();
     query.close();
-    return found;
+    return found ? Lookup::found : Lookup::missing;
   } catch (const std::exception& error) {
-    return readFailed(vQryRedeem, "DOCPayments", "si_VerifyRedeem", error);
+    readFailed(vQryRedeem, "DOCPayments", "si_VerifyRedeem", error);
+    return Lookup::failed;
   }
 }
 
-bool si_Read_STKDept(const std::string& xDeptCode) {
+Lookup readStkDept(const std::string& xDeptCode) {
   try {
     Query& query = existing(vQryStkDept);
     setSQL(query, {
@@ -221,11 +229,18 @@ bool si_Read_STKDept(const std::string& xDeptCode) {
                       "   AND [DeptCode] = " + text::quoted(xDeptCode),
                   });
     query.open();
-    return !query.isEmpty();
+    return query.isEmpty() ? Lookup::missing : Lookup::found;
   } catch (const std::exception& error) {
-    return readFailed(vQryStkDept, "STKDept", "si_Read_STKDept", error);
+    readFailed(vQryStkDept, "STKDept", "si_Read_STKDept", error);
+    return Lookup::failed;
   }
 }
+
+}  // namespace
+
+bool si_VerifyRedeem() { return answered(verifyRedeem()); }
+
+bool si_Read_STKDept(const std::string& xDeptCode) { return answered(readStkDept(xDeptCode)); }
 
 // Transaction batch
 
@@ -239,6 +254,15 @@ bool positive(double x) { return x > 1e-12; }
 bool positiveLineDiscount(double x) { return x > 1e-16; }
 
 bool blank(const std::string& s) { return text::trim(s).empty(); }
+
+// A lookup of the document in hand failed in the database (after its report):
+// the document cannot be read, and its batch goes no further.
+struct DocumentUnreadable {};
+
+bool foundOrThrow(Lookup lookup) {
+  if (lookup == Lookup::failed) throw DocumentUnreadable{};
+  return lookup == Lookup::found;
+}
 
 std::int32_t negated(std::int32_t x) {
   if (x == std::numeric_limits<std::int32_t>::min()) throw platform::OverflowError();
@@ -293,7 +317,7 @@ std::unique_ptr<Object> makeLine(const Query& line, const DocumentKind& kind, bo
 
   std::string departmentNumber = "N/A";
   std::string departmentName = "N/A";
-  if (si_Read_STKDept(str(line, "DeptCode"))) {
+  if (foundOrThrow(readStkDept(str(line, "DeptCode")))) {
     departmentNumber = str(*vQryStkDept, "DeptCode");
     departmentName = str(*vQryStkDept, "Description");
   }
@@ -427,7 +451,9 @@ std::unique_ptr<Object> makeTransaction() {
     tender.addString("sourceTenderType", "CASH");
   }
   if (positive(creditCards)) addTender(*tenders, creditCards, "CARD");
-  if (!loadFunds && positive(vouchers)) addTender(*tenders, vouchers, si_VerifyRedeem() ? "REDEEM" : "VOUCHER");
+  if (!loadFunds && positive(vouchers)) {
+    addTender(*tenders, vouchers, foundOrThrow(verifyRedeem()) ? "REDEEM" : "VOUCHER");
+  }
   if (positive(transfers)) addTender(*tenders, transfers, "TRANSFER");
   if (positive(wallets)) addTender(*tenders, wallets, "WALLET");
   if (kind.sale && tenders->size() == 0) {
@@ -457,7 +483,12 @@ bool si_CreateTransactionBatch(Array& xTransactionBatchArray) {
       result = false;
       break;
     }
-    xTransactionBatchArray.add(makeTransaction());
+    try {
+      xTransactionBatchArray.add(makeTransaction());
+    } catch (const DocumentUnreadable&) {
+      result = false;
+      break;
+    }
     triggers.next();
   }
   if (result) syss_WriteMemo("Transaction Batch Payload has been created!" + si_DocNo, lmtInformation, ldOut);

@@ -107,6 +107,16 @@ class TriggerCycle : public ::testing::Test {
     return out;
   }
 
+  // A batch that could not be built: nothing sent, every row failed.
+  void expectFailedUnsent() {
+    EXPECT_TRUE(platform.requests().empty());
+    for (const auto& row : triggers()) {
+      EXPECT_EQ(row.status, "5");
+      EXPECT_EQ(row.returnMsg, "Unable to Create Orvanta Transaction Batch Payload!");
+      EXPECT_EQ(row.request, "");
+    }
+  }
+
   std::vector<std::vector<platform::db::Value>> logRows() {
     platform::db::Connection c;
     c.setConnectionString("Provider=SQLite;Initial Catalog=store.db;Data Source=" + dir.path() + ";");
@@ -247,11 +257,32 @@ TEST_F(TriggerCycle, MissingDocumentFailsTheBatchWithoutARequest) {
 
   sysORV_ProcessTransactionBatch();
 
-  EXPECT_TRUE(platform.requests().empty());
-  for (const auto& row : triggers()) {
-    EXPECT_EQ(row.status, "5");
-    EXPECT_EQ(row.returnMsg, "Unable to Create Orvanta Transaction Batch Payload!");
-    EXPECT_EQ(row.request, "");
+  expectFailedUnsent();
+}
+
+// A redemption or department lookup that fails in the database would send a
+// guess ("VOUCHER", "N/A") as the truth: the batch fails unsent instead.
+TEST_F(TriggerCycle, ALookupThatFailsInTheDatabaseFailsTheBatchUnsent) {
+  for (const char* fault :
+       {"ALTER TABLE DOCPayments RENAME COLUMN RecID TO PayID", "ALTER TABLE STKDept DROP COLUMN Description"}) {
+    SCOPED_TRACE(fault);
+    gData->CloseDB_CRV();
+    testsupport::createDatabase(dir.path(), "store.db", "store");
+    auto redeemed = sale("DOC1", "09:01:00");
+    redeemed.cash = 0;
+    redeemed.vouchers = 10;
+    redeemed.payments = {{.voucherType = "I", .amount = 10}};
+    testsupport::StoreSeed store(dir.path() + "store.db");
+    store.department("01", "BAK", "Bakery").document(redeemed).document(sale("DOC2", "09:02:00")).sql(fault);
+    store.write();
+    ASSERT_TRUE(gData->ConnectDB_CRV(testsupport::kSqliteConnector, dir.path(), "store.db", "", ""));
+    testsupport::presenter().clear();
+
+    sysORV_ProcessTransactionBatch();
+
+    expectFailedUnsent();
+    ASSERT_EQ(testsupport::presenter().shown.size(), 1u);
+    EXPECT_EQ(testsupport::presenter().shown[0].report.errorNo, "002-060");
   }
 }
 

@@ -533,6 +533,65 @@ TEST_F(Batch, DocumentWithoutReadableLinesEndsTheBatch) {
   EXPECT_TRUE(testsupport::presenter().shown.empty());
 }
 
+// A lookup that fails in the database gives no answer to send: the document
+// in hand stops the batch, as an unreadable header or line does, after one report.
+TEST_F(Batch, LookupThatFailsInTheDatabaseEndsTheBatch) {
+  struct Case {
+    const char* fault;
+    const char* routine;
+    const char* message;
+    std::size_t built;
+    std::vector<std::string> lastMessages;
+  };
+  const Case cases[] = {
+      {"ALTER TABLE DOCPayments RENAME COLUMN RecID TO PayID", "si_VerifyRedeem",
+       "\rSQL Error on Table: DOCPayments :-\rno such column: RecID", 1,
+       {"Processing Document No: D2", "Creating JSON Payload for Document No: D2"}},
+      {"ALTER TABLE STKDept DROP COLUMN Description", "si_Read_STKDept",
+       "\rSQL Error on Table: STKDept :-\rno such column: Description", 0,
+       {"Processing Document No: D1", "Creating JSON Payload for Document No: D1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    testsupport::TempDir folder;
+    testsupport::createDatabase(folder.path(), "store.db", "store");
+    ASSERT_TRUE(gData->ConnectDB_CRV(testsupport::kSqliteConnector, folder.path(), "store.db", "", ""));
+    si_CloseQuery();
+    si_CreateQuery(gData->Corvane);
+    testsupport::presenter().clear();
+    log.clear();
+    transactions = std::make_unique<json::Array>();
+    testsupport::StoreSeed store(folder.path() + "store.db");
+    // D1 has no voucher, so only D2 asks for a redemption; every line asks for its department.
+    store.department("01", "BAK", "Bakery")
+        .document({.docNo = "D1", .createTime = "10:01", .cash = 5, .lines = {kBread, kBread}})
+        .document({.docNo = "D2", .createTime = "10:02", .vouchers = 12, .lines = {kBread},
+                   .payments = {{.voucherType = "I", .amount = 12}}})
+        .document({.docNo = "D3", .createTime = "10:03", .vouchers = 12, .lines = {kBread}})
+        .sql(c.fault);
+    store.write();
+    auto& triggers = gData->qryOrvanta;
+    triggers.close();
+    triggers.clearSQL();
+    triggers.addSQL("SELECT * FROM SvrTrig ORDER BY CreateDate, CreateTime, RecID");
+    triggers.open();
+
+    EXPECT_FALSE(si_CreateTransactionBatch(*transactions));
+
+    EXPECT_EQ(transactions->size(), c.built);
+    const auto m = messages();
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(m.end() - 2, m.end()), c.lastMessages);
+    ASSERT_EQ(testsupport::presenter().shown.size(), 1u);
+    const auto& report = testsupport::presenter().shown[0].report;
+    EXPECT_EQ(report.errorNo, "002-060");
+    EXPECT_EQ(report.routine, c.routine);
+    EXPECT_EQ(report.message, c.message);
+    EXPECT_EQ(si_ErrorMsg, "");
+    triggers.close();
+  }
+}
+
 TEST_F(Batch, ErrorWhileBuildingReachesTheCallerWithoutThatDocument) {
   // The smallest integer as a refund's quantity cannot be negated.
   seed.document({.docNo = "D1", .lines = {kBread}})
