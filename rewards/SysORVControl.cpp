@@ -1,6 +1,9 @@
 #include "rewards/SysORVControl.h"
 
 #include <exception>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "foundation/DataCRV.h"
 #include "foundation/SysFuncCorvane.h"
@@ -22,6 +25,94 @@ namespace {
 
 void blankLine() { syss_ORVWriteMemo(" ", lmtInformation, ldNone); }
 
+// The outcome of a batch for its trigger rows, with the processing date and
+// time of each row once they have been taken.
+struct TriggerOutcome {
+  std::string status, returnMsg, request, response, pcName;
+  std::vector<std::string> keys;  // RecID of each row
+  std::vector<std::pair<std::string, std::string>> stamps;
+};
+
+// Outcomes that could not be written, by store, until they are: a store sends
+// nothing more while its last batch's outcome is not in its rows.
+std::map<std::string, TriggerOutcome> keptOutcomes;
+// The store of the running cycle, as the host named it.
+std::string cycleStore;
+
+// Appends the outcome's statement for each row to the SQL batch buffer.
+void addUpdateStatements(TriggerOutcome& outcome) {
+  // Only the date, the time and the key differ from row to row: the rest is
+  // quoted once for all of them.
+  std::string head = "UPDATE SvrTrig SET [Status] = ";
+  text::appendQuoted(head, outcome.status);
+  head += ",[ReturnMsg] = ";
+  text::appendQuoted(head, text::left(outcome.returnMsg, 200));
+  head += ",[ProcessDate] = ";
+  std::string tail = ",[ProcessUser] = 'OTSVR',[APIRequest] = ";
+  text::appendQuoted(tail, outcome.request);
+  tail += ",[APIResponse] = ";
+  text::appendQuoted(tail, outcome.response);
+  tail += ",[ProcessMacID] = ";
+  text::appendQuoted(tail, outcome.pcName);
+  tail += " WHERE [RecID] = ";
+
+  for (std::size_t row = 0; row < outcome.keys.size(); ++row) {
+    if (row == outcome.stamps.size()) {
+      std::string date = sfg_Date(0);
+      outcome.stamps.emplace_back(std::move(date), sfg_Time());
+    }
+    const auto& [date, time] = outcome.stamps[row];
+    const std::string& key = outcome.keys[row];
+    std::string statement;
+    statement.reserve(head.size() + tail.size() + date.size() + time.size() + key.size() + 24);
+    statement += head;
+    text::appendQuoted(statement, date);
+    statement += ",[ProcessTime] = ";
+    text::appendQuoted(statement, time);
+    statement += tail;
+    text::appendQuoted(statement, key);
+    sfg_AddSQL(std::move(statement), "");
+  }
+}
+
+// Writes the outcome to its rows in one batch on the store connection. An
+// outcome that cannot be written, because the batch fails or raises or its
+// statements cannot be built, is kept for the store's next cycle.
+bool writeOrKeep(TriggerOutcome outcome) {
+  bool written = false;
+  try {
+    addUpdateStatements(outcome);
+    written = gData->crv_ExecSQL(1);
+  } catch (...) {
+    keptOutcomes[cycleStore] = std::move(outcome);
+    throw;
+  }
+  if (!written) keptOutcomes[cycleStore] = std::move(outcome);
+  return written;
+}
+
+// Writes the outcome that the store's last cycle could not write. False, with
+// the reason in the log, while it still cannot be written.
+bool writeKeptOutcome() {
+  const auto kept = keptOutcomes.find(cycleStore);
+  if (kept == keptOutcomes.end()) return true;
+  TriggerOutcome outcome = std::move(kept->second);
+  keptOutcomes.erase(kept);
+  std::string reason;
+  try {
+    sfg_ClearSQL();
+    if (writeOrKeep(std::move(outcome))) return true;
+    reason = gErrorMsg;
+  } catch (const std::exception& e) {
+    reason = platform::errorText(e);
+  }
+  gErrorMsg = "The outcome of the last batch is still not written on [" + sysORV_RemoteHost + "] " +
+              sysORV_RemoteDB + ": nothing more is sent from this store until it is\r" + reason;
+  syss_ORVWriteMemo(gErrorMsg, lmtError, ldIn);
+  blankLine();
+  return false;
+}
+
 }  // namespace
 
 void sysORV_ProcessTransactionBatch() {
@@ -33,6 +124,9 @@ bool sysORV_Local_Triggers() {
   // The error text names the store connection the triggers are read from.
   sysORV_RemoteHost = gData->Corvane.host();
   sysORV_RemoteDB = gData->Corvane.database();
+
+  cycleStore = sysORV_RemoteHost + '\n' + sysORV_RemoteDB + '\n' + sysORV_CO + '\n' + sysORV_Branch;
+  if (!writeKeptOutcome()) return false;
 
   auto& query = gData->qryOrvanta;
   query.close();
@@ -127,35 +221,8 @@ bool sysORV_UpdateSvrTrig() {
 }
 
 bool sysORV_Local_Update_Trig() {
-  // Only the date, the time and the key differ from row to row: the rest is
-  // quoted once for all of them.
-  std::string head = "UPDATE SvrTrig SET [Status] = ";
-  text::appendQuoted(head, sysORV_Status);
-  head += ",[ReturnMsg] = ";
-  text::appendQuoted(head, text::left(sysORV_ReturnMsg, 200));
-  head += ",[ProcessDate] = ";
-  std::string tail = ",[ProcessUser] = 'OTSVR',[APIRequest] = ";
-  text::appendQuoted(tail, si_APIRequest);
-  tail += ",[APIResponse] = ";
-  text::appendQuoted(tail, si_APIResponse);
-  tail += ",[ProcessMacID] = ";
-  text::appendQuoted(tail, gPCName);
-  tail += " WHERE [RecID] = ";
-
+  TriggerOutcome outcome{sysORV_Status, sysORV_ReturnMsg, si_APIRequest, si_APIResponse, gPCName, {}, {}};
   auto& query = gData->qryOrvanta;
-  for (query.first(); !query.eof(); query.next()) {
-    const std::string date = sfg_Date(0);
-    const std::string time = sfg_Time();
-    const std::string key = query.fieldByName("RecID").asString();
-    std::string statement;
-    statement.reserve(head.size() + tail.size() + date.size() + time.size() + key.size() + 24);
-    statement += head;
-    text::appendQuoted(statement, date);
-    statement += ",[ProcessTime] = ";
-    text::appendQuoted(statement, time);
-    statement += tail;
-    text::appendQuoted(statement, key);
-    sfg_AddSQL(std::move(statement), "");
-  }
-  return gData->crv_ExecSQL(1);
+  for (query.first(); !query.eof(); query.next()) outcome.keys.push_back(query.fieldByName("RecID").asString());
+  return writeOrKeep(std::move(outcome));
 }

@@ -549,4 +549,113 @@ INSTANTIATE_TEST_SUITE_P(
                 "5", kFailed + kNotText, kNotText, 7, kNotText}),
     [](const ::testing::TestParamInfo<OddCase>& param) { return std::string(param.param.name); });
 
+// An outcome that cannot be written is kept: while it stays unwritten the
+// store sends nothing more, and once it can be written it is written first,
+// as it was made, before the store's next batch.
+const std::string kStandinRejects =
+    "Request failed: 400 {\"success\":false,\"errorMessage\":\"Stand-in platform answered 400\"}";
+
+enum class WriteFault { rowsRefused, noServerDate };
+
+struct UnwrittenCase {
+  const char* name;
+  int platformStatus;
+  WriteFault fault;
+  std::string reason;  // what the log gives for the outcome left unwritten
+  std::string status;
+  std::string returnMsg;
+  std::string report;  // the report of each attempt that fails
+};
+
+void PrintTo(const UnwrittenCase& c, std::ostream* out) { *out << c.name; }
+
+class UnwrittenOutcome : public TriggerCycle, public ::testing::WithParamInterface<UnwrittenCase> {
+ protected:
+  void breakIt(WriteFault fault) {
+    if (fault == WriteFault::rowsRefused) {
+      testsupport::runSql(dir.path() + "store.db", "CREATE TRIGGER refuse BEFORE UPDATE ON SvrTrig "
+                                                   "BEGIN SELECT RAISE(ABORT, 'row locked'); END");
+    } else {
+      useCommon("gone.db");
+    }
+  }
+  void mendIt(WriteFault fault) {
+    if (fault == WriteFault::rowsRefused) {
+      testsupport::runSql(dir.path() + "store.db", "DROP TRIGGER refuse");
+    } else {
+      useCommon("common.db");
+    }
+  }
+  void useCommon(const std::string& file) {
+    cData->CorvaneCommon.close();
+    cData->CorvaneCommon.setConnectionString("Provider=SQLite;Initial Catalog=" + file + ";Data Source=" +
+                                             dir.path() + ";");
+  }
+};
+
+TEST_P(UnwrittenOutcome, IsWrittenBeforeTheStoreSendsAgain) {
+  const UnwrittenCase& c = GetParam();
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.document(sale("DOC2", "09:02:00"));
+  seed.write();
+  platform.setStatus(c.platformStatus);
+  breakIt(c.fault);
+
+  sysORV_ProcessTransactionBatch();
+  ASSERT_EQ(platform.requests().size(), 1u);
+  const std::string sent = platform.requests()[0].body;
+  for (const auto& row : triggers()) EXPECT_EQ(row.status, "0");
+
+  // The fault lasts: nothing is sent, and the log says why.
+  log.clear();
+  clock.set({2025, 2, 16, 14, 4, 0});
+  sysORV_ProcessTransactionBatch();
+  EXPECT_EQ(platform.requests().size(), 1u);
+  for (const auto& row : triggers()) EXPECT_EQ(row.status, "0");
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "Processing Transaction Batch...",
+                            "The outcome of the last batch is still not written on [" + dir.path() +
+                                "] store.db: nothing more is sent from this store until it is\r" + c.reason,
+                            " "}));
+  EXPECT_EQ(log.at(1).rfind("! <- ", 0), 0u);
+  const auto& shown = testsupport::presenter().shown;
+  ASSERT_EQ(shown.size(), 2u);
+  for (const auto& report : shown) EXPECT_EQ(report.report.errorNo, c.report);
+
+  // Mended, with a new sale pending: the kept outcome goes in first, then the new batch.
+  mendIt(c.fault);
+  testsupport::StoreSeed later(dir.path() + "store.db");
+  later.document(sale("DOC3", "09:03:00"));
+  later.write();
+  clock.set({2025, 2, 16, 14, 5, 0});
+  sysORV_ProcessTransactionBatch();
+
+  const auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body.find("\"DOC1\""), std::string::npos);
+  EXPECT_NE(requests[1].body.find("\"DOC3\""), std::string::npos);
+  const auto rows = triggers();
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.docNo);
+    EXPECT_EQ(row.status, c.status);
+    EXPECT_EQ(row.returnMsg, c.returnMsg);
+    EXPECT_EQ(row.request, row.docNo == "DOC3" ? requests[1].body : sent);
+    EXPECT_EQ(row.user, "OTSVR");
+  }
+  // Written as they were made, or, where they could not be made, when written.
+  EXPECT_EQ(rows[0].time, c.fault == WriteFault::noServerDate ? "14:05:00" : "14:03:07");
+  EXPECT_EQ(rows[2].time, "14:05:00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwrittenOutcome,
+    ::testing::Values(UnwrittenCase{"AcceptedBatchRowsRefused", 200, WriteFault::rowsRefused, "row locked", "9",
+                                    "Successfully Processed!", "900001"},
+                      UnwrittenCase{"RejectedBatchRowsRefused", 400, WriteFault::rowsRefused, "row locked", "5",
+                                    kFailed + kStandinRejects, "900001"},
+                      UnwrittenCase{"AcceptedBatchWithoutServerDate", 200, WriteFault::noServerDate,
+                                    "'Not Found' is not a valid date", "9", "Successfully Processed!", "SFG-007"}),
+    [](const ::testing::TestParamInfo<UnwrittenCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
