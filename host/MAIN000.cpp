@@ -31,6 +31,7 @@
 #include "foundation/SysServerUtils.h"
 #include "foundation/SysServiceLogIn.h"
 #include "foundation/ui/StatusBarDisplay.h"
+#include "platform/system/Clock.h"
 #include "platform/system/Errors.h"
 #include "platform/system/Files.h"
 #include "platform/system/Text.h"
@@ -97,7 +98,8 @@ std::string environment(const char* name) {
 int timerInterval(std::int32_t xSeconds) {
   std::int32_t milliseconds = 0;
   if (__builtin_mul_overflow(xSeconds, 1000, &milliseconds)) throw platform::OverflowError();
-  if (milliseconds < 0) {
+  // A timer of 0 ms never ticks: polling would end after the first pass.
+  if (milliseconds <= 0) {
     throw platform::Error("Invalid polling interval: " + std::to_string(xSeconds) + " seconds");
   }
   return milliseconds;
@@ -455,7 +457,12 @@ void TfrmMAIN000::Guarded(Handler&& handler) {
   } catch (...) {
     Application_ShowException("Unknown error");
   }
-  if (!headless()) return;
+  if (headless()) EndInFailure();
+}
+
+// Offscreen, after an error that nobody would see: the window closes and the
+// program ends with status 1.
+void TfrmMAIN000::EndInFailure() {
   lEndsInFailure = true;
   if (!lFormClosed) close();
   // Also when the window could not close.
@@ -650,6 +657,7 @@ void TfrmMAIN000::MainTimerTimer(QObject*) {
     return;
   }
   Process_Servers();
+  if (lStoreFailed) EndInFailure();
 }
 
 void TfrmMAIN000::Process_Servers() {
@@ -685,29 +693,9 @@ void TfrmMAIN000::Process_Servers() {
     writeLog("------->> Processing Server: " + std::to_string(n) + " of " + std::to_string(sSvrCount));
     if (lFormClosed) return;
 
-    if (!gData->ConnectDB_CRV(gDBConnector, gDBHost, gDBDBase, gDBUser, gDBPswd)) {
-      writeLog(gErrorMsg);
-      if (lFormClosed) return;
-      continue;
-    }
-    if (lFormClosed) return;
-
-    sfcrv_InitSystem();
-
-    if (!sli_ServerLogIn()) {
-      DestroyGlobalGrids();
-      writeLog("Processing ERROR: " + gErrorMsg);
-      if (lFormClosed) return;
-      continue;
-    }
-    if (lFormClosed) return;
-
-    Process_StoreTransactions();
-
-    DestroyGlobalGrids();
-    gData->Close_Query_CRV();
-    gData->Disconnect_CRV();
-    if (lFormClosed) return;
+    const TStoreEnd end = headless() ? ServeStoreAlone() : ServeStore();
+    if (end == TStoreEnd::seClosed) return;
+    if (end == TStoreEnd::sePassedOver) continue;
 
     writeLog("------->> Processing Server: " + std::to_string(n) + " / " + std::to_string(sSvrCount) + " ... DONE");
     writeLog(" ");
@@ -730,6 +718,56 @@ void TfrmMAIN000::Process_Servers() {
   processMessages();
 }
 
+// Connects, logs in to and exports the current store. A store whose
+// connection or log-in fails is passed over.
+TfrmMAIN000::TStoreEnd TfrmMAIN000::ServeStore() {
+  const auto passedOver = [this] { return lFormClosed ? TStoreEnd::seClosed : TStoreEnd::sePassedOver; };
+  if (!gData->ConnectDB_CRV(gDBConnector, gDBHost, gDBDBase, gDBUser, gDBPswd)) {
+    writeLog(gErrorMsg);
+    return passedOver();
+  }
+  if (lFormClosed) return TStoreEnd::seClosed;
+
+  sfcrv_InitSystem();
+
+  if (!sli_ServerLogIn()) {
+    DestroyGlobalGrids();
+    writeLog("Processing ERROR: " + gErrorMsg);
+    return passedOver();
+  }
+  if (lFormClosed) return TStoreEnd::seClosed;
+
+  Process_StoreTransactions();
+
+  DestroyGlobalGrids();
+  gData->Close_Query_CRV();
+  gData->Disconnect_CRV();
+  return lFormClosed ? TStoreEnd::seClosed : TStoreEnd::seCompleted;
+}
+
+// Offscreen a store whose database always fails the same way would end every
+// start at that store: an error that escapes it is reported, the store is
+// closed and passed over, and the program ends with status 1 once the pass
+// is over.
+TfrmMAIN000::TStoreEnd TfrmMAIN000::ServeStoreAlone() {
+  std::string error;
+  try {
+    return ServeStore();
+  } catch (const std::exception& e) {
+    error = platform::errorText(e);
+  } catch (...) {
+    error = "Unknown error";
+  }
+  Application_ShowException(error);
+  lStoreFailed = true;
+  lEndsInFailure = true;
+  if (lFormClosed) return TStoreEnd::seClosed;
+  DestroyGlobalGrids();
+  gData->Close_Query_CRV();
+  gData->Disconnect_CRV();
+  return lFormClosed ? TStoreEnd::seClosed : TStoreEnd::sePassedOver;
+}
+
 void TfrmMAIN000::Process_StoreTransactions() {
   sysORV_CO = sSvrDefCO;
   sysORV_Branch = sSvrDefBranch;
@@ -747,7 +785,7 @@ void TfrmMAIN000::DestroyGlobalGrids() {
 // when the window is closed.
 void TfrmMAIN000::Pause(std::int32_t xSeconds) {
   using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::seconds(xSeconds);
+  const auto until = Clock::now() + xSeconds * platform::pauseSecond();
   while (!lFormClosed) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) break;

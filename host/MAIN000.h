@@ -61,6 +61,12 @@ class TfrmMAIN000 : public QWidget {
   void Process_Servers();
   void Process_StoreTransactions();
 
+  // How one store of a pass ended.
+  enum class TStoreEnd { seCompleted, sePassedOver, seClosed };
+  TStoreEnd ServeStore();
+  TStoreEnd ServeStoreAlone();
+  void EndInFailure();
+
   class Busy;
 
   template <typename Handler>
@@ -93,6 +99,7 @@ class TfrmMAIN000 : public QWidget {
   bool lShown = false;
   bool lFormClosed = false;
   bool lEndsInFailure = false;  // the program's status will be 1
+  bool lStoreFailed = false;    // an error escaped a store of this pass
   int iBusy = 0;  // start-up or a tick is on the stack
 };
 

@@ -38,4 +38,17 @@ LocalDateTime localNow() {
 
 void setClock(std::function<LocalDateTime()> clock) { overrideClock() = std::move(clock); }
 
+namespace {
+
+std::chrono::milliseconds& secondOfPause() {
+  static std::chrono::milliseconds length{1000};
+  return length;
+}
+
+}  // namespace
+
+std::chrono::milliseconds pauseSecond() { return secondOfPause(); }
+
+void setPauseSecond(std::chrono::milliseconds length) { secondOfPause() = length; }
+
 }  // namespace platform

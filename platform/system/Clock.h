@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace platform {
@@ -21,5 +22,10 @@ LocalDateTime localNow();
 // Replaces the clock for the rest of the process; an empty function restores
 // the machine's clock.
 void setClock(std::function<LocalDateTime()> clock);
+
+// How long one second of a pause between stores lasts: a second, or what a
+// test set.
+std::chrono::milliseconds pauseSecond();
+void setPauseSecond(std::chrono::milliseconds length);
 
 }  // namespace platform

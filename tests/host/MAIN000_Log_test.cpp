@@ -42,7 +42,7 @@ class OffscreenLog : public hosttest::ServiceWindow {
  protected:
   void SetUp() override {
     ServiceWindow::SetUp();
-    site.addService("01", "001", "missing.db", 0, "Store One");
+    site.addService("01", "001", "missing.db", 1, "Store One");
     startUp();
     ASSERT_FALSE(window->closed()) << ::testing::PrintToString(shown());
     ASSERT_FALSE(window->btnStop->isHidden());

@@ -55,9 +55,9 @@ class Polling : public hosttest::ServiceWindow {
 TEST_F(Polling, PassOverThreeStoresGoesOnPastOneThatCannotBeOpened) {
   const auto first = site.addStore("01", "001", platform.baseURL(), 2);
   const auto third = site.addStore("01", "003", platform.baseURL(), 1);
-  site.addService("01", "001", first, 0, "Store One");
-  site.addService("01", "002", "missing.db", 0, "Store Two");
-  site.addService("01", "003", third, 0, "Store Three");
+  site.addService("01", "001", first, 1, "Store One");
+  site.addService("01", "002", "missing.db", 1, "Store Two");
+  site.addService("01", "003", third, 1, "Store Three");
   startUp();
   ASSERT_FALSE(window->closed()) << ::testing::PrintToString(shown());
 
@@ -69,7 +69,7 @@ TEST_F(Polling, PassOverThreeStoresGoesOnPastOneThatCannotBeOpened) {
   ASSERT_LT(start1, done1);
   ASSERT_LT(done1 + 6, m.size());
   EXPECT_EQ(m[done1 + 1], " ");
-  EXPECT_EQ(m[done1 + 2], "Service synchronization paused for: 0 seconds!");
+  EXPECT_EQ(m[done1 + 2], "Service synchronization paused for: 1 seconds!");
   EXPECT_EQ(m[done1 + 3], "------->> Processing Server: 2 of 3");
   // The connect's failure text (over two lines), then straight on to the next store: no pause.
   EXPECT_EQ(m[done1 + 4], "Database Connection Error:");
@@ -78,8 +78,8 @@ TEST_F(Polling, PassOverThreeStoresGoesOnPastOneThatCannotBeOpened) {
   ASSERT_GE(m.size(), 3u);
   EXPECT_EQ(m[m.size() - 3], "------->> Processing Server: 3 / 3 ... DONE");
   EXPECT_EQ(m[m.size() - 2], " ");
-  EXPECT_EQ(m[m.size() - 1], "Service synchronization paused for: 0 seconds!");
-  EXPECT_EQ(count("Service synchronization paused for: 0 seconds!"), 2);
+  EXPECT_EQ(m[m.size() - 1], "Service synchronization paused for: 1 seconds!");
+  EXPECT_EQ(count("Service synchronization paused for: 1 seconds!"), 2);
 
   ASSERT_EQ(testsupport::presenter().shown.size(), 1u) << ::testing::PrintToString(shown());
   EXPECT_EQ(testsupport::presenter().shown[0].report.routine, "ConnectDB_CRV");
@@ -92,17 +92,17 @@ TEST_F(Polling, PassOverThreeStoresGoesOnPastOneThatCannotBeOpened) {
   EXPECT_FALSE(gData->Corvane.connected());
   EXPECT_EQ(grdParams, nullptr);
 
-  // An interval of 0: the timer is switched on again but never ticks.
+  // The next pass comes one interval later.
   EXPECT_TRUE(window->MainTimer->enabled());
-  EXPECT_EQ(window->MainTimer->interval(), 0);
-  EXPECT_FALSE(window->MainTimer->active());
+  EXPECT_EQ(window->MainTimer->interval(), 1000);
+  EXPECT_TRUE(window->MainTimer->active());
 }
 
 TEST_F(Polling, StopDuringTheFirstStoreEndsThePassAfterItsPause) {
   std::vector<std::string> stores;
   for (const char* branch : {"001", "002", "003"}) {
     stores.push_back(site.addStore("01", branch, platform.baseURL(), 1));
-    site.addService("01", branch, stores.back(), 0, std::string("Store ") + branch);
+    site.addService("01", branch, stores.back(), 1, std::string("Store ") + branch);
   }
   startUp();
   bool pressed = false;
@@ -121,7 +121,7 @@ TEST_F(Polling, StopDuringTheFirstStoreEndsThePassAfterItsPause) {
   EXPECT_EQ(find("Service stopped"), stop + 1);
   ASSERT_GE(m.size(), 3u);
   EXPECT_EQ(m[m.size() - 3], "------->> Processing Server: 1 / 3 ... DONE");
-  EXPECT_EQ(m[m.size() - 1], "Service synchronization paused for: 0 seconds!");
+  EXPECT_EQ(m[m.size() - 1], "Service synchronization paused for: 1 seconds!");
   EXPECT_EQ(count("------->> Processing Server: 2 of 3"), 0);
 
   EXPECT_FALSE(window->MainTimer->enabled());
@@ -165,8 +165,8 @@ TEST_F(Polling, AnAnswerThatNeverEndsHoldsItsStoreOnlyUntilTheTotalLimit) {
   endless.start();
   const auto first = site.addStore("01", "001", endless.baseURL(), 2);
   const auto second = site.addStore("01", "002", platform.baseURL(), 1);
-  site.addService("01", "001", first, 0, "Store One");
-  site.addService("01", "002", second, 0, "Store Two");
+  site.addService("01", "001", first, 1, "Store One");
+  site.addService("01", "002", second, 1, "Store Two");
   startUp();
 
   tick();
@@ -183,7 +183,7 @@ TEST_F(Polling, AnAnswerThatNeverEndsHoldsItsStoreOnlyUntilTheTotalLimit) {
 // blanks: the store's log-in fails in that pass and nothing is sent.
 TEST_F(Polling, UnreadableParameterDefinitionsFailTheLogInAndSendNothing) {
   const auto store = site.addStore("01", "001", platform.baseURL(), 2);
-  site.addService("01", "001", store, 0, "Store One");
+  site.addService("01", "001", store, 1, "Store One");
   startUp();
   site.common("DROP TABLE vcSysParmControl;");
 
@@ -200,9 +200,91 @@ TEST_F(Polling, UnreadableParameterDefinitionsFailTheLogInAndSendNothing) {
   EXPECT_TRUE(window->MainTimer->enabled());
 }
 
+// Offscreen an error that escapes one store fails that store alone: the pass
+// goes on with the next store, as after a failed log-in, and the program
+// ends once the pass is over.
+TEST_F(Polling, OffscreenAStoreWhoseErrorEscapesFailsAlone) {
+  std::vector<std::string> stores;
+  for (const char* branch : {"001", "002", "003"}) {
+    stores.push_back(site.addStore("01", branch, platform.baseURL(), 1));
+    site.addService("01", branch, stores.back(), 1, std::string("Store ") + branch);
+  }
+  testsupport::runSql(site.folder() + stores[1], "ALTER TABLE SysUser DROP COLUMN DefWH;");
+  startUp();
+
+  tick();
+
+  const std::size_t second = find("------->> Processing Server: 2 of 3");
+  ASSERT_LT(second + 1, messages().size()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(messages()[second + 1], "------->> Processing Server: 3 of 3");
+  EXPECT_EQ(count("------->> Processing Server: 3 / 3 ... DONE"), 1);
+  ASSERT_EQ(testsupport::presenter().shown.size(), 1u) << ::testing::PrintToString(shown());
+  EXPECT_EQ(testsupport::presenter().shown[0].kind, Kind::MessageBox);
+  EXPECT_EQ(testsupport::presenter().shown[0].text, "Field 'DefWH' not found");
+  EXPECT_EQ(site.statuses(stores[0]), (std::vector<std::string>{"9"}));
+  EXPECT_EQ(site.statuses(stores[1]), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(site.statuses(stores[2]), (std::vector<std::string>{"9"}));
+  EXPECT_TRUE(window->closed());
+  EXPECT_FALSE(window->MainTimer->enabled());
+  EXPECT_FALSE(gData->Corvane.connected());
+  EXPECT_EQ(grdParams, nullptr);
+}
+
+// A batch the platform accepted is sent once, however long its outcome
+// cannot be written; meanwhile its store sends nothing and the others go on.
+TEST_F(Polling, AnAcceptedBatchWhoseOutcomeCannotBeWrittenIsNotSentAgain) {
+  const auto first = site.addStore("01", "001", platform.baseURL(), 2);
+  const auto second = site.addStore("01", "002", platform.baseURL(), 1);
+  site.addService("01", "001", first, 1, "Store One");
+  site.addService("01", "002", second, 1, "Store Two");
+  testsupport::runSql(site.folder() + first, "ALTER TABLE SvrTrig DROP COLUMN ProcessMacID;");
+  // One more pending trigger, for the store's first document again.
+  const auto newTrigger = [&](const std::string& store) {
+    testsupport::runSql(site.folder() + store,
+                        "INSERT INTO SvrTrig (CO, Branch, TxTp, Status, CreateDate, CreateTime, Account, DocNo, Text1) "
+                        "SELECT CO, Branch, TxTp, '0', CreateDate, '23:59:59', Account, DocNo, Text1 "
+                        "FROM SvrTrig WHERE RecID = 1;");
+  };
+  startUp();
+
+  tick();
+  for (int pass = 2; pass <= 3; ++pass) {
+    newTrigger(second);
+    tick();
+  }
+
+  const auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), 4u) << "store one once, store two in every pass";
+  EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"0", "0"}));
+  EXPECT_EQ(site.statuses(second), (std::vector<std::string>{"9", "9", "9"}));
+  EXPECT_EQ(count("The outcome of the last batch is still not written on [" + site.folder() + "] " + first +
+                  ": nothing more is sent from this store until it is"),
+            2);
+  EXPECT_EQ(count("no such column: ProcessMacID"), 2);
+  EXPECT_TRUE(window->MainTimer->enabled());
+
+  // Mended: the kept outcome is written with the request that was sent, and the store goes on.
+  testsupport::runSql(site.folder() + first, "ALTER TABLE SvrTrig ADD COLUMN ProcessMacID TEXT DEFAULT '';");
+  newTrigger(first);
+  tick();
+
+  const auto after = platform.requests();
+  ASSERT_EQ(after.size(), 5u);
+  const auto rows = site.triggers(first);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.docNo);
+    EXPECT_EQ(row.status, "9");
+    EXPECT_EQ(row.returnMsg, "Successfully Processed!");
+  }
+  EXPECT_EQ(rows[0].request, requests[0].body);
+  EXPECT_EQ(rows[1].request, requests[0].body);
+  EXPECT_EQ(rows[2].request, after[4].body);
+}
+
 TEST_F(Polling, StopTakesEffectOnlyAfterAStoreCompletes) {
   for (const char* branch : {"001", "002", "003"}) {
-    site.addService("01", branch, std::string("missing-") + branch + ".db", 0, "Gone");
+    site.addService("01", branch, std::string("missing-") + branch + ".db", 1, "Gone");
   }
   startUp();
   bool pressed = false;
@@ -247,7 +329,7 @@ TEST_F(Polling, TicksAtTheBoundsOfTheWindowRunAPass) {
   setenv("CORVANE_START_TIME", "06:00:00", 1);
   setenv("CORVANE_END_TIME", "22:00:00", 1);
   const auto store = site.addStore("01", "001", platform.baseURL(), 1);
-  site.addService("01", "001", store, 0, "Store One");
+  site.addService("01", "001", store, 1, "Store One");
   startUp();
 
   int passes = 0;
@@ -263,16 +345,24 @@ TEST_F(Polling, TicksAtTheBoundsOfTheWindowRunAPass) {
   EXPECT_EQ(platform.requests().size(), 1u);
 }
 
-// Offscreen nobody sees the report or restarts a halted service: the program ends.
+// An interval the timer cannot take, or one that would never tick again (0,
+// which an empty value reads as), is refused at the first tick before any
+// store is touched. Offscreen nobody sees the report or restarts a halted
+// service: the program ends.
 TEST_F(Polling, AnIntervalTheTimerCannotTakeEndsTheServiceOffscreen) {
   struct Case {
-    int interval;
+    const char* interval;  // as SQL
     const char* error;
-  } cases[] = {{-5, "Invalid polling interval: -5 seconds"}, {2147484, "Integer overflow"}};
+  } cases[] = {{"-5", "Invalid polling interval: -5 seconds"},
+               {"2147484", "Integer overflow"},
+               {"0", "Invalid polling interval: 0 seconds"},
+               {"NULL", "Invalid polling interval: 0 seconds"},
+               {"' '", "Invalid polling interval: 0 seconds"}};
+  const auto store = site.addStore("01", "001", platform.baseURL(), 1);
+  site.addService("01", "001", store, 1, "Store One");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.interval);
-    site.common("DELETE FROM vcServices; DELETE FROM vcSettings;");
-    site.addService("01", "001", "missing.db", c.interval, "Store One");
+    site.common(std::string("UPDATE vcServices SET RunInterval0 = ") + c.interval + ";");
     testsupport::presenter().clear();
     window = std::make_unique<TfrmMAIN000>();
     startUp();
@@ -290,6 +380,8 @@ TEST_F(Polling, AnIntervalTheTimerCannotTakeEndsTheServiceOffscreen) {
     EXPECT_EQ(count("------->> Processing Server: 1 of 1"), 0);
     window.reset();
   }
+  EXPECT_TRUE(platform.requests().empty());
+  EXPECT_EQ(site.statuses(store), (std::vector<std::string>{"0"}));
 }
 
 TEST_F(Polling, AnOwnerDrawnStatusPanelIsPaintedAsAMessagePanel) {
@@ -309,8 +401,8 @@ class CloseDuringPass : public Polling, public ::testing::WithParamInterface<int
 TEST_P(CloseDuringPass, EndsThePassSafely) {
   const auto first = site.addStore("01", "001", platform.baseURL(), 2);
   const auto second = site.addStore("01", "002", platform.baseURL(), 1);
-  site.addService("01", "001", first, 0, "Store One");
-  site.addService("01", "002", second, 0, "Store Two");
+  site.addService("01", "001", first, 1, "Store One");
+  site.addService("01", "002", second, 1, "Store Two");
   startUp();
   int calls = 0;
   std::size_t linesAtClose = 0;

@@ -27,7 +27,8 @@ inline std::string testProgramName() {
   return exe.substr(exe.rfind('/') + 1);
 }
 
-// The real service window, offscreen, over a ServiceSite, at 2025/02/16 09:00:00.
+// The real service window, offscreen, over a ServiceSite, at 2025/02/16
+// 09:00:00, with no pause between the stores.
 class ServiceWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testsupport::ensureQApplication(); }
@@ -89,6 +90,7 @@ class ServiceWindow : public ::testing::Test {
   }
 
   testsupport::FixedClock clock{2025, 2, 16, 9, 0, 0};
+  testsupport::InstantPauses pauses;
   ServiceSite site;
   std::unique_ptr<TfrmMAIN000> window;
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -468,11 +469,14 @@ std::vector<int> processesWith(const std::string& driveRoot) {
 // a column that the log-in reads by name, so an error escapes the pass there.
 class BrokenSecondStore : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { arrange(2); }
+
+  // Store `broken` (1 or 2) is the one whose user table lacks the column.
+  void arrange(int broken) {
     platform.start();
     first = site.addStore("01", "001", platform.baseURL(), 2);
     second = site.addStore("01", "002", platform.baseURL(), 1);
-    testsupport::runSql(site.folder() + second, "ALTER TABLE SysUser DROP COLUMN DefWH;");
+    testsupport::runSql(site.folder() + (broken == 1 ? first : second), "ALTER TABLE SysUser DROP COLUMN DefWH;");
     site.addService("01", "001", first, 1, "First");
     site.addService("01", "002", second, 1, "Second");
   }
@@ -483,19 +487,42 @@ class BrokenSecondStore : public ::testing::Test {
   std::string second;
 };
 
-// Offscreen nobody would see the report or restart a halted service: the
+class BrokenStore : public BrokenSecondStore, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { arrange(GetParam()); }
+};
+
+// Offscreen nobody would see the report or restart a halted service, and a
+// store whose database always fails would fail at every start: the broken
+// store fails alone, the other is served in the same pass, and then the
 // program ends with status 1, so that a service manager can start it again.
-TEST_F(BrokenSecondStore, OffscreenTheProgramEndsWithStatus1) {
+TEST_P(BrokenStore, OffscreenFailsAloneAndThenTheProgramEndsWithStatus1) {
   Service service({}, site.root());
   const int status = service.wait();
 
   EXPECT_EQ(status, 1) << service.errors();
   EXPECT_NE(service.errors().find("Field 'DefWH' not found"), std::string::npos) << service.errors();
-  EXPECT_TRUE(has(service.lines(), "------->> Processing Server: 2 of 2"));
-  EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"9", "9"}));
-  EXPECT_EQ(site.statuses(second), (std::vector<std::string>{"0"}));
+  const auto lines = service.lines();
+  EXPECT_TRUE(has(lines, "------->> Processing Server: 2 of 2"));
+  const std::string healthyDone = GetParam() == 1 ? "------->> Processing Server: 2 / 2 ... DONE"
+                                                  : "------->> Processing Server: 1 / 2 ... DONE";
+  EXPECT_TRUE(has(lines, healthyDone)) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Processing Server: 1 of 2") != l.npos; }),
+            1)
+      << "one pass only";
+  const std::string firstStatus = GetParam() == 1 ? "0" : "9";
+  const std::string secondStatus = GetParam() == 1 ? "9" : "0";
+  EXPECT_EQ(site.statuses(first), std::vector<std::string>(2, firstStatus));
+  EXPECT_EQ(site.statuses(second), std::vector<std::string>(1, secondStatus));
+  EXPECT_EQ(platform.requests().size(), 1u);
   EXPECT_TRUE(service.streamsEnded());
 }
+
+INSTANTIATE_TEST_SUITE_P(Which, BrokenStore, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return param.param == 1 ? std::string("TheFirst") : std::string("TheLast");
+                         });
 
 // On a display the report stays in front of the halted service until
 // someone closes the program.

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -28,6 +29,10 @@ FixedClock::FixedClock(int year, int month, int day, int hour, int minute, int s
     : FixedClock(platform::LocalDateTime{year, month, day, hour, minute, second, millisecond}) {}
 
 FixedClock::~FixedClock() { platform::setClock({}); }
+
+InstantPauses::InstantPauses() { platform::setPauseSecond(std::chrono::milliseconds(0)); }
+
+InstantPauses::~InstantPauses() { platform::setPauseSecond(std::chrono::seconds(1)); }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();

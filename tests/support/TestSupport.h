@@ -26,6 +26,16 @@ class FixedClock {
   platform::LocalDateTime at_;
 };
 
+// The pauses between stores end at once while it lives, whatever the polling
+// interval says.
+class InstantPauses {
+ public:
+  InstantPauses();
+  ~InstantPauses();
+  InstantPauses(const InstantPauses&) = delete;
+  InstantPauses& operator=(const InstantPauses&) = delete;
+};
+
 // A fresh folder below the system's temporary folder, removed with its
 // content when the object goes out of scope. path() ends in "/".
 class TempDir {
