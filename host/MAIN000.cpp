@@ -739,9 +739,7 @@ TfrmMAIN000::TStoreEnd TfrmMAIN000::ServeStore() {
 
   Process_StoreTransactions();
 
-  DestroyGlobalGrids();
-  gData->Close_Query_CRV();
-  gData->Disconnect_CRV();
+  CloseStore();
   return lFormClosed ? TStoreEnd::seClosed : TStoreEnd::seCompleted;
 }
 
@@ -762,10 +760,15 @@ TfrmMAIN000::TStoreEnd TfrmMAIN000::ServeStoreAlone() {
   lStoreFailed = true;
   lEndsInFailure = true;
   if (lFormClosed) return TStoreEnd::seClosed;
+  CloseStore();
+  return lFormClosed ? TStoreEnd::seClosed : TStoreEnd::sePassedOver;
+}
+
+// Frees the store's work grids, closes its queries and disconnects it.
+void TfrmMAIN000::CloseStore() {
   DestroyGlobalGrids();
   gData->Close_Query_CRV();
   gData->Disconnect_CRV();
-  return lFormClosed ? TStoreEnd::seClosed : TStoreEnd::sePassedOver;
 }
 
 void TfrmMAIN000::Process_StoreTransactions() {

@@ -65,6 +65,7 @@ class TfrmMAIN000 : public QWidget {
   enum class TStoreEnd { seCompleted, sePassedOver, seClosed };
   TStoreEnd ServeStore();
   TStoreEnd ServeStoreAlone();
+  void CloseStore();
   void EndInFailure();
 
   class Busy;

@@ -44,6 +44,16 @@ class Polling : public hosttest::ServiceWindow {
     return static_cast<std::size_t>(it - m.begin());
   }
 
+  // Stores 001 to 003 of company 01, each with one pending sale, at an interval of 1 second.
+  std::vector<std::string> threeStores() {
+    std::vector<std::string> stores;
+    for (const char* branch : {"001", "002", "003"}) {
+      stores.push_back(site.addStore("01", branch, platform.baseURL(), 1));
+      site.addService("01", branch, stores.back(), 1, std::string("Store ") + branch);
+    }
+    return stores;
+  }
+
   int count(const std::string& message) const {
     const auto m = messages();
     return static_cast<int>(std::count(m.begin(), m.end(), message));
@@ -99,11 +109,7 @@ TEST_F(Polling, PassOverThreeStoresGoesOnPastOneThatCannotBeOpened) {
 }
 
 TEST_F(Polling, StopDuringTheFirstStoreEndsThePassAfterItsPause) {
-  std::vector<std::string> stores;
-  for (const char* branch : {"001", "002", "003"}) {
-    stores.push_back(site.addStore("01", branch, platform.baseURL(), 1));
-    site.addService("01", branch, stores.back(), 1, std::string("Store ") + branch);
-  }
+  const auto stores = threeStores();
   startUp();
   bool pressed = false;
   testsupport::presenter().onProcessMessages = [&] {
@@ -204,11 +210,7 @@ TEST_F(Polling, UnreadableParameterDefinitionsFailTheLogInAndSendNothing) {
 // goes on with the next store, as after a failed log-in, and the program
 // ends once the pass is over.
 TEST_F(Polling, OffscreenAStoreWhoseErrorEscapesFailsAlone) {
-  std::vector<std::string> stores;
-  for (const char* branch : {"001", "002", "003"}) {
-    stores.push_back(site.addStore("01", branch, platform.baseURL(), 1));
-    site.addService("01", branch, stores.back(), 1, std::string("Store ") + branch);
-  }
+  const auto stores = threeStores();
   testsupport::runSql(site.folder() + stores[1], "ALTER TABLE SysUser DROP COLUMN DefWH;");
   startUp();
 

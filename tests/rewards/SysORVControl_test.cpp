@@ -107,6 +107,13 @@ class TriggerCycle : public ::testing::Test {
     return out;
   }
 
+  // The common database, and so the server date, now comes from `file` of the folder.
+  void useCommon(const std::string& file) {
+    cData->CorvaneCommon.close();
+    cData->CorvaneCommon.setConnectionString("Provider=SQLite;Initial Catalog=" + file + ";Data Source=" +
+                                             dir.path() + ";");
+  }
+
   // A batch that could not be built: nothing sent, every row failed.
   void expectFailedUnsent() {
     EXPECT_TRUE(platform.requests().empty());
@@ -325,8 +332,7 @@ TEST_F(TriggerCycle, AnUnwritableErrorFileStillTellsWhyTheWriteBackFailed) {
 TEST_F(TriggerCycle, UnreadableServerDateLeavesEveryRowPending) {
   seed.document(sale("DOC1", "09:01:00"));
   seed.write();
-  cData->CorvaneCommon.close();
-  cData->CorvaneCommon.setConnectionString("Provider=SQLite;Initial Catalog=gone.db;Data Source=" + dir.path() + ";");
+  useCommon("gone.db");
 
   sysORV_ProcessTransactionBatch();
 
@@ -342,8 +348,7 @@ TEST_F(TriggerCycle, FailedSendWithoutServerDateWritesNoFailureLog) {
   seed.write();
   platform.setStatus(400);
   platform.setBody("{\"errorMessage\":\"no\"}");
-  cData->CorvaneCommon.close();
-  cData->CorvaneCommon.setConnectionString("Provider=SQLite;Initial Catalog=gone.db;Data Source=" + dir.path() + ";");
+  useCommon("gone.db");
 
   sysORV_ProcessTransactionBatch();
 
@@ -585,11 +590,6 @@ class UnwrittenOutcome : public TriggerCycle, public ::testing::WithParamInterfa
     } else {
       useCommon("common.db");
     }
-  }
-  void useCommon(const std::string& file) {
-    cData->CorvaneCommon.close();
-    cData->CorvaneCommon.setConnectionString("Provider=SQLite;Initial Catalog=" + file + ";Data Source=" +
-                                             dir.path() + ";");
   }
 };
 

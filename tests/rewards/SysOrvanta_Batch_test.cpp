@@ -78,9 +78,14 @@ class Batch : public ::testing::Test {
     FreeDataModules();
   }
 
-  // Selects every trigger row, oldest first, and builds the batch from them.
+  // Writes the seed and builds the batch from it.
   bool build() {
     seed.write();
+    return buildFromTriggers();
+  }
+
+  // Selects every trigger row, oldest first, and builds the batch from them.
+  bool buildFromTriggers() {
     auto& triggers = gData->qryOrvanta;
     triggers.close();
     triggers.clearSQL();
@@ -570,13 +575,8 @@ TEST_F(Batch, LookupThatFailsInTheDatabaseEndsTheBatch) {
         .document({.docNo = "D3", .createTime = "10:03", .vouchers = 12, .lines = {kBread}})
         .sql(c.fault);
     store.write();
-    auto& triggers = gData->qryOrvanta;
-    triggers.close();
-    triggers.clearSQL();
-    triggers.addSQL("SELECT * FROM SvrTrig ORDER BY CreateDate, CreateTime, RecID");
-    triggers.open();
 
-    EXPECT_FALSE(si_CreateTransactionBatch(*transactions));
+    EXPECT_FALSE(buildFromTriggers());
 
     EXPECT_EQ(transactions->size(), c.built);
     const auto m = messages();
@@ -588,7 +588,7 @@ TEST_F(Batch, LookupThatFailsInTheDatabaseEndsTheBatch) {
     EXPECT_EQ(report.routine, c.routine);
     EXPECT_EQ(report.message, c.message);
     EXPECT_EQ(si_ErrorMsg, "");
-    triggers.close();
+    gData->qryOrvanta.close();
   }
 }
 
