@@ -657,12 +657,16 @@ void TfrmMAIN000::MainTimerTimer(QObject*) {
     return;
   }
   Process_Servers();
-  if (lStoreFailed) EndInFailure();
+  // Offscreen a pass in which stores failed and none was served finds what
+  // they share broken, such as the common database: only a new start mends it.
+  if (lStoreFailed && !lStoreServed && !lFormClosed) EndInFailure();
 }
 
 void TfrmMAIN000::Process_Servers() {
   auto& grid = grdStores->cells();
   sSvrCount = grid.rowCount() - 1;
+  lStoreFailed = false;
+  lStoreServed = false;
   int n = 0;
   const int rows = grid.rowCount();
   for (int row = 1; row < rows; ++row) {
@@ -696,6 +700,7 @@ void TfrmMAIN000::Process_Servers() {
     const TStoreEnd end = headless() ? ServeStoreAlone() : ServeStore();
     if (end == TStoreEnd::seClosed) return;
     if (end == TStoreEnd::sePassedOver) continue;
+    lStoreServed = true;
 
     writeLog("------->> Processing Server: " + std::to_string(n) + " / " + std::to_string(sSvrCount) + " ... DONE");
     writeLog(" ");
@@ -744,9 +749,8 @@ TfrmMAIN000::TStoreEnd TfrmMAIN000::ServeStore() {
 }
 
 // Offscreen a store whose database always fails the same way would end every
-// start at that store: an error that escapes it is reported, the store is
-// closed and passed over, and the program ends with status 1 once the pass
-// is over.
+// start at that store: an error that escapes it is reported, on standard
+// error and in the log, and the store is closed and passed over.
 TfrmMAIN000::TStoreEnd TfrmMAIN000::ServeStoreAlone() {
   std::string error;
   try {
@@ -758,7 +762,8 @@ TfrmMAIN000::TStoreEnd TfrmMAIN000::ServeStoreAlone() {
   }
   Application_ShowException(error);
   lStoreFailed = true;
-  lEndsInFailure = true;
+  if (lFormClosed) return TStoreEnd::seClosed;
+  syss_ORVWriteMemo("Processing ERROR: " + error, lmtError, ldNone);
   if (lFormClosed) return TStoreEnd::seClosed;
   CloseStore();
   return lFormClosed ? TStoreEnd::seClosed : TStoreEnd::sePassedOver;

@@ -101,6 +101,7 @@ class TfrmMAIN000 : public QWidget {
   bool lFormClosed = false;
   bool lEndsInFailure = false;  // the program's status will be 1
   bool lStoreFailed = false;    // an error escaped a store of this pass
+  bool lStoreServed = false;    // a store of this pass was served to the end
   int iBusy = 0;  // start-up or a tick is on the stack
 };
 

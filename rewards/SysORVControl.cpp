@@ -1,7 +1,9 @@
 #include "rewards/SysORVControl.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -25,22 +27,66 @@ namespace {
 
 void blankLine() { syss_ORVWriteMemo(" ", lmtInformation, ldNone); }
 
-// The outcome of a batch for its trigger rows, with the processing date and
-// time of each row once they have been taken.
+// A selected trigger row as it was read, with the processing date and time
+// of its statement once they have been taken.
+struct TriggerRow {
+  std::string recID, co, branch, txTp, docNo, text1;
+  std::string date, time;
+  bool stamped = false;
+  bool there = true;  // still pending as it was read, when last looked at
+};
+
+// The outcome of a batch for its trigger rows.
 struct TriggerOutcome {
   std::string status, returnMsg, request, response, pcName;
-  std::vector<std::string> keys;  // RecID of each row
-  std::vector<std::pair<std::string, std::string>> stamps;
+  std::vector<TriggerRow> rows;
 };
 
 // Outcomes that could not be written, by store, until they are: a store sends
 // nothing more while its last batch's outcome is not in its rows.
 std::map<std::string, TriggerOutcome> keptOutcomes;
-// The store of the running cycle, as the host named it.
+// The store of the running cycle: its database, company and branch.
 std::string cycleStore;
 
-// Appends the outcome's statement for each row to the SQL batch buffer.
-void addUpdateStatements(TriggerOutcome& outcome) {
+// The condition that holds while the row is pending as it was read; a value
+// read as empty matches NULL too.
+std::string pendingAsRead(const TriggerRow& row) {
+  std::string condition = "[RecID] = ";
+  text::appendQuoted(condition, row.recID);
+  const std::pair<const char*, const std::string*> columns[] = {
+      {"CO", &row.co}, {"Branch", &row.branch}, {"TxTp", &row.txTp}, {"DocNo", &row.docNo}, {"Text1", &row.text1}};
+  for (const auto& [column, value] : columns) {
+    condition += " AND COALESCE([";
+    condition += column;
+    condition += "], '') = ";
+    text::appendQuoted(condition, *value);
+  }
+  return condition + " AND [Status] = '0'";
+}
+
+// Marks the rows that are no longer pending as they were read.
+void markRowsNoLongerThere(TriggerOutcome& outcome) {
+  if (outcome.rows.empty()) return;
+  std::string sql = "SELECT [RecID] FROM SvrTrig WHERE ";
+  for (std::size_t i = 0; i < outcome.rows.size(); ++i) {
+    if (i > 0) sql += " OR ";
+    sql += "(" + pendingAsRead(outcome.rows[i]) + ")";
+  }
+  auto& query = gData->qryOrvanta;
+  query.close();
+  query.clearSQL();
+  query.addSQL(sql);
+  query.open();
+  std::set<std::string> there;
+  for (query.first(); !query.eof(); query.next()) there.insert(query.fieldByName("RecID").asString());
+  query.close();
+  for (auto& row : outcome.rows) row.there = there.count(row.recID) > 0;
+}
+
+// Appends the outcome's statement for each row that is there to the SQL
+// batch buffer; with `asRead`, a statement changes its row only while the row
+// is pending as it was read. The number of statements.
+std::size_t addUpdateStatements(TriggerOutcome& outcome, bool asRead) {
   // Only the date, the time and the key differ from row to row: the rest is
   // quoted once for all of them.
   std::string head = "UPDATE SvrTrig SET [Status] = ";
@@ -54,35 +100,41 @@ void addUpdateStatements(TriggerOutcome& outcome) {
   text::appendQuoted(tail, outcome.response);
   tail += ",[ProcessMacID] = ";
   text::appendQuoted(tail, outcome.pcName);
-  tail += " WHERE [RecID] = ";
+  tail += " WHERE ";
 
-  for (std::size_t row = 0; row < outcome.keys.size(); ++row) {
-    if (row == outcome.stamps.size()) {
-      std::string date = sfg_Date(0);
-      outcome.stamps.emplace_back(std::move(date), sfg_Time());
+  std::size_t added = 0;
+  for (auto& row : outcome.rows) {
+    if (!row.there) continue;
+    if (!row.stamped) {
+      row.date = sfg_Date(0);
+      row.time = sfg_Time();
+      row.stamped = true;
     }
-    const auto& [date, time] = outcome.stamps[row];
-    const std::string& key = outcome.keys[row];
+    const std::string where = asRead ? pendingAsRead(row) : "[RecID] = " + text::quoted(row.recID);
     std::string statement;
-    statement.reserve(head.size() + tail.size() + date.size() + time.size() + key.size() + 24);
+    statement.reserve(head.size() + tail.size() + row.date.size() + row.time.size() + where.size() + 24);
     statement += head;
-    text::appendQuoted(statement, date);
+    text::appendQuoted(statement, row.date);
     statement += ",[ProcessTime] = ";
-    text::appendQuoted(statement, time);
+    text::appendQuoted(statement, row.time);
     statement += tail;
-    text::appendQuoted(statement, key);
+    statement += where;
     sfg_AddSQL(std::move(statement), "");
+    ++added;
   }
+  return added;
 }
 
-// Writes the outcome to its rows in one batch on the store connection. An
-// outcome that cannot be written, because the batch fails or raises or its
-// statements cannot be built, is kept for the store's next cycle.
-bool writeOrKeep(TriggerOutcome outcome) {
+// Writes the outcome to its rows in one batch on the store connection; with
+// `asRead` (a kept outcome) only to the rows still pending as they were read.
+// An outcome that cannot be written, because the batch fails or raises or its
+// statements cannot be built, is moved to the kept outcomes for the store's
+// next cycle.
+bool writeOrKeep(TriggerOutcome& outcome, bool asRead) {
   bool written = false;
   try {
-    addUpdateStatements(outcome);
-    written = gData->crv_ExecSQL(1);
+    if (asRead) markRowsNoLongerThere(outcome);
+    written = addUpdateStatements(outcome, asRead) == 0 || gData->crv_ExecSQL(1);
   } catch (...) {
     keptOutcomes[cycleStore] = std::move(outcome);
     throw;
@@ -90,6 +142,9 @@ bool writeOrKeep(TriggerOutcome outcome) {
   if (!written) keptOutcomes[cycleStore] = std::move(outcome);
   return written;
 }
+
+// Where the error and warning texts of the kept outcome place the store.
+std::string onStore() { return "on [" + sysORV_RemoteHost + "] " + sysORV_RemoteDB; }
 
 // Writes the outcome that the store's last cycle could not write. False, with
 // the reason in the log, while it still cannot be written.
@@ -101,13 +156,22 @@ bool writeKeptOutcome() {
   std::string reason;
   try {
     sfg_ClearSQL();
-    if (writeOrKeep(std::move(outcome))) return true;
+    if (writeOrKeep(outcome, true)) {
+      const auto gone = static_cast<std::size_t>(
+          std::count_if(outcome.rows.begin(), outcome.rows.end(), [](const TriggerRow& row) { return !row.there; }));
+      if (gone > 0) {
+        syss_ORVWriteMemo("The outcome of the last batch is not written to rows no longer there as they were read " +
+                              onStore() + ": " + std::to_string(gone) + " of " + std::to_string(outcome.rows.size()),
+                          lmtWarning, ldIn);
+      }
+      return true;
+    }
     reason = gErrorMsg;
   } catch (const std::exception& e) {
     reason = platform::errorText(e);
   }
-  gErrorMsg = "The outcome of the last batch is still not written on [" + sysORV_RemoteHost + "] " +
-              sysORV_RemoteDB + ": nothing more is sent from this store until it is\r" + reason;
+  gErrorMsg = "The outcome of the last batch is still not written " + onStore() +
+              ": nothing more is sent from this store until it is\r" + reason;
   syss_ORVWriteMemo(gErrorMsg, lmtError, ldIn);
   blankLine();
   return false;
@@ -125,7 +189,8 @@ bool sysORV_Local_Triggers() {
   sysORV_RemoteHost = gData->Corvane.host();
   sysORV_RemoteDB = gData->Corvane.database();
 
-  cycleStore = sysORV_RemoteHost + '\n' + sysORV_RemoteDB + '\n' + sysORV_CO + '\n' + sysORV_Branch;
+  // Company and branch are compared as the trigger selection compares them.
+  cycleStore = gData->Corvane.identity() + '\n' + text::upperAscii(sysORV_CO) + '\n' + text::upperAscii(sysORV_Branch);
   if (!writeKeptOutcome()) return false;
 
   auto& query = gData->qryOrvanta;
@@ -221,8 +286,17 @@ bool sysORV_UpdateSvrTrig() {
 }
 
 bool sysORV_Local_Update_Trig() {
-  TriggerOutcome outcome{sysORV_Status, sysORV_ReturnMsg, si_APIRequest, si_APIResponse, gPCName, {}, {}};
+  TriggerOutcome outcome{sysORV_Status, sysORV_ReturnMsg, si_APIRequest, si_APIResponse, gPCName, {}};
   auto& query = gData->qryOrvanta;
-  for (query.first(); !query.eof(); query.next()) outcome.keys.push_back(query.fieldByName("RecID").asString());
-  return writeOrKeep(std::move(outcome));
+  const auto column = [&](const char* name) { return query.fieldByName(name).asString(); };
+  for (query.first(); !query.eof(); query.next()) {
+    TriggerRow& row = outcome.rows.emplace_back();
+    row.recID = column("RecID");
+    row.co = column("CO");
+    row.branch = column("Branch");
+    row.txTp = column("TxTp");
+    row.docNo = column("DocNo");
+    row.text1 = column("Text1");
+  }
+  return writeOrKeep(outcome, false);
 }

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/db/Backend.h"
@@ -120,6 +122,32 @@ std::string Connection::database() const {
   const auto items = parseConnectionString(connectionString_);
   if (auto value = findItem(items, "Initial Catalog")) return *value;
   return findItem(items, "Database").value_or("");
+}
+
+namespace {
+
+std::string withoutFinalSeparator(std::string name) {
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+std::string Connection::identity() const {
+  std::optional<OpenPlan> plan;
+  try {
+    plan = planOpen(connectionString_, sqlServerOdbcDriver());
+  } catch (const DbError&) {
+    // a string that opens nothing is named by what it says
+  }
+  if (plan && plan->kind == OpenPlan::Kind::Sqlite) {
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::weakly_canonical(plan->target, error);
+    if (error) file = std::filesystem::path(plan->target).lexically_normal();
+    return "SQLite:" + file.string();
+  }
+  return "Server:" + text::upperAscii(withoutFinalSeparator(host())) + "\n" +
+         text::upperAscii(withoutFinalSeparator(database()));
 }
 
 // Field

@@ -105,6 +105,10 @@ class Connection {
   // Host and database named by the connection string ("" when it names none).
   std::string host() const;
   std::string database() const;
+  // The database the string opens, named alike however the string spells it:
+  // an SQLite file by its canonical path, a server's database by host and
+  // database without letter case or a final separator.
+  std::string identity() const;
 
  private:
   Backend& backend() const;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/DataCMN.h"
@@ -52,6 +54,15 @@ class Polling : public hosttest::ServiceWindow {
       site.addService("01", branch, stores.back(), 1, std::string("Store ") + branch);
     }
     return stores;
+  }
+
+  // Stores 001 (two pending sales) and 002 (one) of company 01, at an interval of 1 second.
+  std::pair<std::string, std::string> twoStores() {
+    const auto first = site.addStore("01", "001", platform.baseURL(), 2);
+    const auto second = site.addStore("01", "002", platform.baseURL(), 1);
+    site.addService("01", "001", first, 1, "Store One");
+    site.addService("01", "002", second, 1, "Store Two");
+    return {first, second};
   }
 
   int count(const std::string& message) const {
@@ -206,19 +217,29 @@ TEST_F(Polling, UnreadableParameterDefinitionsFailTheLogInAndSendNothing) {
   EXPECT_TRUE(window->MainTimer->enabled());
 }
 
-// Offscreen an error that escapes one store fails that store alone: the pass
-// goes on with the next store, as after a failed log-in, and the program
-// ends once the pass is over.
+// Offscreen an error that escapes one store fails that store alone: it is
+// reported, closed and passed over, as after a failed log-in, and polling
+// goes on while the other stores are served.
 TEST_F(Polling, OffscreenAStoreWhoseErrorEscapesFailsAlone) {
   const auto stores = threeStores();
   testsupport::runSql(site.folder() + stores[1], "ALTER TABLE SysUser DROP COLUMN DefWH;");
   startUp();
+  // Right after the broken store, before the next one opens anything.
+  std::optional<bool> closedAfterIt;
+  testsupport::presenter().onProcessMessages = [&] {
+    if (!closedAfterIt && logHas("------->> Processing Server: 3 of 3")) {
+      closedAfterIt = !gData->Corvane.connected() && grdParams == nullptr;
+    }
+  };
 
   tick();
 
   const std::size_t second = find("------->> Processing Server: 2 of 3");
-  ASSERT_LT(second + 1, messages().size()) << ::testing::PrintToString(messages());
-  EXPECT_EQ(messages()[second + 1], "------->> Processing Server: 3 of 3");
+  ASSERT_LT(second + 2, messages().size()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(messages()[second + 1], "Processing ERROR: Field 'DefWH' not found");
+  EXPECT_EQ(lines()[second + 1].rfind("! ", 0), 0u) << lines()[second + 1];
+  EXPECT_EQ(messages()[second + 2], "------->> Processing Server: 3 of 3");
+  EXPECT_EQ(closedAfterIt, true);
   EXPECT_EQ(count("------->> Processing Server: 3 / 3 ... DONE"), 1);
   ASSERT_EQ(testsupport::presenter().shown.size(), 1u) << ::testing::PrintToString(shown());
   EXPECT_EQ(testsupport::presenter().shown[0].kind, Kind::MessageBox);
@@ -226,19 +247,70 @@ TEST_F(Polling, OffscreenAStoreWhoseErrorEscapesFailsAlone) {
   EXPECT_EQ(site.statuses(stores[0]), (std::vector<std::string>{"9"}));
   EXPECT_EQ(site.statuses(stores[1]), (std::vector<std::string>{"0"}));
   EXPECT_EQ(site.statuses(stores[2]), (std::vector<std::string>{"9"}));
-  EXPECT_TRUE(window->closed());
-  EXPECT_FALSE(window->MainTimer->enabled());
-  EXPECT_FALSE(gData->Corvane.connected());
-  EXPECT_EQ(grdParams, nullptr);
+  EXPECT_FALSE(window->closed());
+  EXPECT_TRUE(window->MainTimer->enabled());
+}
+
+// A store that always fails beside one whose outcome cannot be written: the
+// program polls on, reporting the broken store at every pass, and the
+// accepted batch goes out once.
+TEST_F(Polling, ABrokenStoreBesideAnUnwrittenOutcomeLeavesTheBatchSentOnce) {
+  const auto [first, second] = twoStores();
+  testsupport::runSql(site.folder() + first, "ALTER TABLE SvrTrig DROP COLUMN ProcessMacID;");
+  testsupport::runSql(site.folder() + second, "ALTER TABLE SysUser DROP COLUMN DefWH;");
+  startUp();
+
+  for (int pass = 1; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    tick();
+    EXPECT_FALSE(window->closed());
+    EXPECT_TRUE(window->MainTimer->enabled());
+    EXPECT_FALSE(gData->Corvane.connected());
+    EXPECT_EQ(grdParams, nullptr);
+    EXPECT_EQ(count("Processing ERROR: Field 'DefWH' not found"), pass);
+    const auto boxes = shown();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Field 'DefWH' not found"), pass);
+  }
+  EXPECT_EQ(platform.requests().size(), 1u);
+  EXPECT_EQ(site.statuses(first), (std::vector<std::string>{"0", "0"}));
+}
+
+// When no store of a pass was served and one failed, what the stores share
+// is broken: offscreen the program ends, so that a new start can mend it.
+TEST_F(Polling, OffscreenAPassThatServesNoStoreAfterAFailureEndsTheProgram) {
+  struct Case {
+    const char* name;
+    bool secondOpens;  // else its database is missing and it is passed over
+  } cases[] = {{"EveryStoreBroken", true}, {"OneBrokenOnePassedOver", false}};
+  const auto first = site.addStore("01", "001", platform.baseURL(), 1);
+  const auto second = site.addStore("01", "002", platform.baseURL(), 1);
+  for (const auto& store : {first, second}) {
+    testsupport::runSql(site.folder() + store, "ALTER TABLE SysUser DROP COLUMN DefWH;");
+  }
+  site.addService("01", "001", first, 1, "Store One");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    site.common("DELETE FROM vcServices WHERE DefBranch = '002';");
+    site.addService("01", "002", c.secondOpens ? second : "missing.db", 1, "");
+    testsupport::presenter().clear();
+    window = std::make_unique<TfrmMAIN000>();
+    startUp();
+
+    tick();
+
+    EXPECT_EQ(count("------->> Processing Server: 2 of 2"), 1);
+    EXPECT_TRUE(window->closed());
+    EXPECT_FALSE(window->MainTimer->enabled());
+    EXPECT_FALSE(gData->Corvane.connected());
+    window.reset();
+  }
+  EXPECT_TRUE(platform.requests().empty());
 }
 
 // A batch the platform accepted is sent once, however long its outcome
 // cannot be written; meanwhile its store sends nothing and the others go on.
 TEST_F(Polling, AnAcceptedBatchWhoseOutcomeCannotBeWrittenIsNotSentAgain) {
-  const auto first = site.addStore("01", "001", platform.baseURL(), 2);
-  const auto second = site.addStore("01", "002", platform.baseURL(), 1);
-  site.addService("01", "001", first, 1, "Store One");
-  site.addService("01", "002", second, 1, "Store Two");
+  const auto [first, second] = twoStores();
   testsupport::runSql(site.folder() + first, "ALTER TABLE SvrTrig DROP COLUMN ProcessMacID;");
   // One more pending trigger, for the store's first document again.
   const auto newTrigger = [&](const std::string& store) {
@@ -282,6 +354,26 @@ TEST_F(Polling, AnAcceptedBatchWhoseOutcomeCannotBeWrittenIsNotSentAgain) {
   EXPECT_EQ(rows[0].request, requests[0].body);
   EXPECT_EQ(rows[1].request, requests[0].body);
   EXPECT_EQ(rows[2].request, after[4].body);
+}
+
+// One store listed twice, its folder spelled with and without a final '/',
+// is one database: while the first entry keeps an outcome it cannot write,
+// the second does not send the same batch again.
+TEST_F(Polling, OneStoreListedTwiceKeepsOneOutcome) {
+  const auto store = site.addStore("01", "001", platform.baseURL(), 1);
+  testsupport::runSql(site.folder() + store, "ALTER TABLE SvrTrig DROP COLUMN ProcessMacID;");
+  std::string folder = site.folder();
+  folder.pop_back();
+  site.addService("01", "001", store, 1, "Store One");
+  site.addService("01", "001", store, 1, "", "OTSVR", folder);
+  startUp();
+
+  tick();
+  tick();
+
+  EXPECT_EQ(platform.requests().size(), 1u);
+  EXPECT_EQ(count("------->> Processing Server: 2 / 2 ... DONE"), 2);
+  EXPECT_EQ(site.statuses(store), (std::vector<std::string>{"0"}));
 }
 
 TEST_F(Polling, StopTakesEffectOnlyAfterAStoreCompletes) {
@@ -401,10 +493,7 @@ TEST_F(Polling, AnOwnerDrawnStatusPanelIsPaintedAsAMessagePanel) {
 class CloseDuringPass : public Polling, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CloseDuringPass, EndsThePassSafely) {
-  const auto first = site.addStore("01", "001", platform.baseURL(), 2);
-  const auto second = site.addStore("01", "002", platform.baseURL(), 1);
-  site.addService("01", "001", first, 1, "Store One");
-  site.addService("01", "002", second, 1, "Store Two");
+  const auto [first, second] = twoStores();
   startUp();
   int calls = 0;
   std::size_t linesAtClose = 0;

@@ -61,13 +61,16 @@ class ServiceSite {
            literal(version) + ", " + literal(description) + ");");
   }
 
-  // One service of category and server "OTSVR" for a store database in the site's folder.
+  // One service of category and server "OTSVR" for a store database in the
+  // site's folder (or in `host`, when given).
   void addService(const std::string& co, const std::string& branch, const std::string& database, int interval,
-                  const std::string& displayName, const std::string& svrName = "OTSVR") {
-    common("INSERT INTO vcServices (Suite, SvrCatCode, SvrName, DefCO, DefBranch, LocDBHost, LocDBDBase, LocDBUser, "
-           "LocDBPswd, LocDBConnector, RunInterval0) VALUES ('CORVANE', 'OTSVR', " +
-           literal(svrName) + ", " + literal(co) + ", " + literal(branch) + ", " + literal(dir_.path()) + ", " +
-           literal(database) + ", 'svc', 'pw', 'SQLite', " + std::to_string(interval) + ");");
+                  const std::string& displayName, const std::string& svrName = "OTSVR", const std::string& host = "") {
+    common(
+        "INSERT INTO vcServices (Suite, SvrCatCode, SvrName, DefCO, DefBranch, LocDBHost, LocDBDBase, LocDBUser, "
+        "LocDBPswd, LocDBConnector, RunInterval0) VALUES ('CORVANE', 'OTSVR', " +
+        literal(svrName) + ", " + literal(co) + ", " + literal(branch) + ", " +
+        literal(host.empty() ? dir_.path() : host) + ", " + literal(database) + ", 'svc', 'pw', 'SQLite', " +
+        std::to_string(interval) + ");");
     if (!displayName.empty()) {
       common("INSERT INTO vcSettings (DefCo, DefBranch, SvrCatCode, DisplayName) VALUES (" + literal(co) + ", " +
              literal(branch) + ", 'OTSVR', " + literal(displayName) + ");");

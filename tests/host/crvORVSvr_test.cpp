@@ -469,14 +469,16 @@ std::vector<int> processesWith(const std::string& driveRoot) {
 // a column that the log-in reads by name, so an error escapes the pass there.
 class BrokenSecondStore : public ::testing::Test {
  protected:
-  void SetUp() override { arrange(2); }
+  void SetUp() override { arrange(false, true); }
 
-  // Store `broken` (1 or 2) is the one whose user table lacks the column.
-  void arrange(int broken) {
+  // The stores whose user table lacks the column.
+  void arrange(bool firstBroken, bool secondBroken) {
     platform.start();
     first = site.addStore("01", "001", platform.baseURL(), 2);
     second = site.addStore("01", "002", platform.baseURL(), 1);
-    testsupport::runSql(site.folder() + (broken == 1 ? first : second), "ALTER TABLE SysUser DROP COLUMN DefWH;");
+    for (const auto& [store, broken] : {std::pair{first, firstBroken}, std::pair{second, secondBroken}}) {
+      if (broken) testsupport::runSql(site.folder() + store, "ALTER TABLE SysUser DROP COLUMN DefWH;");
+    }
     site.addService("01", "001", first, 1, "First");
     site.addService("01", "002", second, 1, "Second");
   }
@@ -487,42 +489,70 @@ class BrokenSecondStore : public ::testing::Test {
   std::string second;
 };
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+const char kBrokenStore[] = "Field 'DefWH' not found";
+
+// Store 1 or 2 is the broken one.
 class BrokenStore : public BrokenSecondStore, public ::testing::WithParamInterface<int> {
  protected:
-  void SetUp() override { arrange(GetParam()); }
+  void SetUp() override { arrange(GetParam() == 1, GetParam() == 2); }
 };
 
-// Offscreen nobody would see the report or restart a halted service, and a
-// store whose database always fails would fail at every start: the broken
-// store fails alone, the other is served in the same pass, and then the
-// program ends with status 1, so that a service manager can start it again.
-TEST_P(BrokenStore, OffscreenFailsAloneAndThenTheProgramEndsWithStatus1) {
+// Offscreen nobody would see the report or restart a halted service: the
+// broken store fails alone at every pass, reported on standard error and in
+// the log, while the other store is served and the program polls on; a stop
+// signal then ends it as it ends a healthy service.
+TEST_P(BrokenStore, OffscreenFailsAloneAtEveryPassWhileTheProgramPollsOn) {
   Service service({}, site.root());
-  const int status = service.wait();
+  const bool twoPasses =
+      service.waitUntil([&] { return occurrences(service.errors(), kBrokenStore) >= 2; }, std::chrono::seconds(60));
+  ASSERT_TRUE(twoPasses) << service.errors();
+  EXPECT_TRUE(service.running());
+  service.signal(SIGTERM);
+  EXPECT_EQ(service.wait(), 0) << service.errors();
 
-  EXPECT_EQ(status, 1) << service.errors();
-  EXPECT_NE(service.errors().find("Field 'DefWH' not found"), std::string::npos) << service.errors();
   const auto lines = service.lines();
-  EXPECT_TRUE(has(lines, "------->> Processing Server: 2 of 2"));
+  EXPECT_GE(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.find("Processing ERROR: Field 'DefWH' not found") != l.npos; }),
+      2)
+      << ::testing::PrintToString(lines);
   const std::string healthyDone = GetParam() == 1 ? "------->> Processing Server: 2 / 2 ... DONE"
                                                   : "------->> Processing Server: 1 / 2 ... DONE";
   EXPECT_TRUE(has(lines, healthyDone)) << ::testing::PrintToString(lines);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("Processing Server: 1 of 2") != l.npos; }),
-            1)
-      << "one pass only";
   const std::string firstStatus = GetParam() == 1 ? "0" : "9";
   const std::string secondStatus = GetParam() == 1 ? "9" : "0";
   EXPECT_EQ(site.statuses(first), std::vector<std::string>(2, firstStatus));
   EXPECT_EQ(site.statuses(second), std::vector<std::string>(1, secondStatus));
   EXPECT_EQ(platform.requests().size(), 1u);
-  EXPECT_TRUE(service.streamsEnded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Which, BrokenStore, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& param) {
                            return param.param == 1 ? std::string("TheFirst") : std::string("TheLast");
                          });
+
+class EveryStoreBroken : public BrokenSecondStore {
+ protected:
+  void SetUp() override { arrange(true, true); }
+};
+
+// When every store fails, what they share may be broken: the program ends
+// with status 1 after the pass, so that a service manager starts it anew.
+TEST_F(EveryStoreBroken, OffscreenTheProgramEndsWithStatus1AfterThePass) {
+  Service service({}, site.root());
+
+  EXPECT_EQ(service.wait(), 1) << service.errors();
+  EXPECT_EQ(occurrences(service.errors(), kBrokenStore), 2u) << service.errors();
+  EXPECT_TRUE(has(service.lines(), "------->> Processing Server: 2 of 2"));
+  EXPECT_TRUE(platform.requests().empty());
+  EXPECT_TRUE(service.streamsEnded());
+}
 
 // On a display the report stays in front of the halted service until
 // someone closes the program.

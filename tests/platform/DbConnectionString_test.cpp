@@ -106,4 +106,35 @@ TEST(DbConnectionString, HostAndDatabaseAsTheStringNamesThem) {
   }
 }
 
+// Strings that open one database name it alike; strings that open another do not.
+TEST(DbConnectionString, IdentityNamesTheDatabaseHoweverItIsSpelled) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Provider=SQLOLEDB.1;User ID=sa;Password=p;Initial Catalog=Store01;Data Source=SRV01\\SQL2019;",
+       "Provider=MSOLEDBSQL;User ID=other;Password=q;Initial Catalog=STORE01;Data Source=srv01\\sql2019\\;", true},
+      {"Provider=SQLOLEDB;Initial Catalog=Store01;Data Source=h;",
+       "Driver={ODBC Driver 18 for SQL Server};Database=store01/;Server=H;", true},
+      {"Provider=SQLOLEDB;Initial Catalog=Store01;Data Source=h;",
+       "Provider=SQLOLEDB;Initial Catalog=Store02;Data Source=h;", false},
+      {"Provider=SQLOLEDB;Initial Catalog=Store01;Data Source=h1;",
+       "Provider=SQLOLEDB;Initial Catalog=Store01;Data Source=h2;", false},
+      {"Provider=SQLite;Initial Catalog=s.db;Data Source=/no/such/folder/;",
+       "Provider=SQLite;Initial Catalog=/no//such/folder/s.db;", true},
+      // A file's name is not folded: S.db is another file.
+      {"Provider=SQLite;Initial Catalog=s.db;Data Source=/no/such;",
+       "Provider=SQLite;Initial Catalog=S.db;Data Source=/no/such;", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+    db::Connection a;
+    db::Connection b;
+    a.setConnectionString(c.a);
+    b.setConnectionString(c.b);
+    EXPECT_EQ(a.identity() == b.identity(), c.same) << a.identity() << " | " << b.identity();
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,10 @@ namespace {
 using testsupport::SeedDocument;
 using testsupport::SeedLine;
 using testsupport::repeated;
+
+// A store database trigger that refuses every update of a trigger row.
+const char kRefuseUpdates[] =
+    "CREATE TRIGGER refuse BEFORE UPDATE ON SvrTrig BEGIN SELECT RAISE(ABORT, 'row locked'); END";
 
 // A store with its common database, the platform settings in the parameter
 // grid and the stand-in platform on 127.0.0.1.
@@ -316,7 +321,7 @@ TEST_F(TriggerCycle, FailedWriteBackLeavesEveryRowPending) {
 
 TEST_F(TriggerCycle, AnUnwritableErrorFileStillTellsWhyTheWriteBackFailed) {
   seed.document(sale("DOC1", "09:01:00"));
-  seed.sql("CREATE TRIGGER refuse BEFORE UPDATE ON SvrTrig BEGIN SELECT RAISE(ABORT, 'row locked'); END");
+  seed.sql(kRefuseUpdates);
   seed.write();
   std::filesystem::remove(dir.path() + "SQL");
 
@@ -578,8 +583,7 @@ class UnwrittenOutcome : public TriggerCycle, public ::testing::WithParamInterfa
  protected:
   void breakIt(WriteFault fault) {
     if (fault == WriteFault::rowsRefused) {
-      testsupport::runSql(dir.path() + "store.db", "CREATE TRIGGER refuse BEFORE UPDATE ON SvrTrig "
-                                                   "BEGIN SELECT RAISE(ABORT, 'row locked'); END");
+      testsupport::runSql(dir.path() + "store.db", kRefuseUpdates);
     } else {
       useCommon("gone.db");
     }
@@ -621,6 +625,17 @@ TEST_P(UnwrittenOutcome, IsWrittenBeforeTheStoreSendsAgain) {
   const auto& shown = testsupport::presenter().shown;
   ASSERT_EQ(shown.size(), 2u);
   for (const auto& report : shown) EXPECT_EQ(report.report.errorNo, c.report);
+  if (c.fault == WriteFault::rowsRefused) {
+    // Written again, a statement changes its row only while it is pending as it was read.
+    std::ifstream file(dir.path() + "SQL/SQLError-Corvane.TXT");
+    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find(",[ProcessTime] = '14:03:07',"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(" WHERE [RecID] = '2' AND COALESCE([CO], '') = '01' AND COALESCE([Branch], '') = '001' "
+                         "AND COALESCE([TxTp], '') = 'POSORV' AND COALESCE([DocNo], '') = 'DOC2' "
+                         "AND COALESCE([Text1], '') = 'POSCSH' AND [Status] = '0' ;\r\n"),
+              std::string::npos)
+        << saved;
+  }
 
   // Mended, with a new sale pending: the kept outcome goes in first, then the new batch.
   mendIt(c.fault);
@@ -657,5 +672,183 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwrittenCase{"AcceptedBatchWithoutServerDate", 200, WriteFault::noServerDate,
                                     "'Not Found' is not a valid date", "9", "Successfully Processed!", "SFG-007"}),
     [](const ::testing::TestParamInfo<UnwrittenCase>& param) { return std::string(param.param.name); });
+
+
+// What the rows of a kept outcome hold at the store's next cycle. The kept
+// outcome lands only on rows still pending as they were read; the others are
+// left as they are, and the store goes on with what is pending.
+struct LaterRows {
+  const char* name;
+  std::function<void(testsupport::StoreSeed&)> before;  // before the batch is sent
+  std::function<void(testsupport::StoreSeed&)> after;   // while its outcome is kept
+  int gone;                                             // rows no longer there as read
+  struct Row {
+    std::string docNo, status, request;  // request: "kept", "new" or ""
+  };
+  std::vector<Row> rows;
+};
+
+void PrintTo(const LaterRows& c, std::ostream* out) { *out << c.name; }
+
+class KeptOutcome : public TriggerCycle, public ::testing::WithParamInterface<LaterRows> {};
+
+TEST_P(KeptOutcome, LandsOnlyOnItsOwnPendingRows) {
+  const LaterRows& c = GetParam();
+  seed.document(sale("DOC1", "09:01:00"));
+  seed.document(sale("DOC2", "09:02:00"));
+  if (c.before) c.before(seed);
+  seed.sql(kRefuseUpdates);
+  seed.write();
+  sysORV_ProcessTransactionBatch();
+  ASSERT_EQ(platform.requests().size(), 1u);
+
+  testsupport::StoreSeed later(dir.path() + "store.db");
+  later.sql("DROP TRIGGER refuse");
+  if (c.after) c.after(later);
+  later.write();
+  log.clear();
+  clock.set({2025, 2, 16, 14, 5, 0});
+  sysORV_ProcessTransactionBatch();
+
+  const auto requests = platform.requests();
+  const auto m = messages();
+  const std::string warning = "The outcome of the last batch is not written to rows no longer there as they "
+                              "were read on [" + dir.path() + "] store.db: ";
+  EXPECT_EQ(std::count(m.begin(), m.end(), warning + std::to_string(c.gone) + " of 2"), c.gone > 0 ? 1 : 0)
+      << ::testing::PrintToString(m);
+  const auto rows = triggers();
+  ASSERT_EQ(rows.size(), c.rows.size());
+  std::size_t sent = 1;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(c.rows[i].docNo);
+    EXPECT_EQ(rows[i].docNo, c.rows[i].docNo);
+    EXPECT_EQ(rows[i].status, c.rows[i].status);
+    if (c.rows[i].request == "kept") {
+      EXPECT_EQ(rows[i].request, requests[0].body);
+      EXPECT_EQ(rows[i].time, "14:03:07");
+    } else if (c.rows[i].request == "new") {
+      ASSERT_EQ(requests.size(), 2u);
+      EXPECT_EQ(rows[i].request, requests[1].body);
+      EXPECT_NE(requests[1].body.find("\"" + c.rows[i].docNo + "\""), std::string::npos);
+      sent = 2;
+    } else {
+      EXPECT_EQ(rows[i].request, c.rows[i].request);
+    }
+  }
+  EXPECT_EQ(requests.size(), sent);
+}
+
+// A new trigger for DOC3 that takes the key `recID`.
+void newTriggerWithKey(testsupport::StoreSeed& store, int recID) {
+  store.document(TriggerCycle::sale("DOC3", "09:03:00"));
+  store.sql("UPDATE SvrTrig SET RecID = " + std::to_string(recID) + " WHERE DocNo = 'DOC3'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptOutcome,
+    ::testing::Values(LaterRows{"RestoredFromAnOlderBackupWithItsKeyTaken",
+                                nullptr,
+                                [](testsupport::StoreSeed& store) {
+                                  store.sql("DELETE FROM SvrTrig");
+                                  newTriggerWithKey(store, 1);
+                                },
+                                2,
+                                {{"DOC3", "9", "new"}}},
+                      LaterRows{"OneKeyTakenByAnotherDocument",
+                                nullptr,
+                                [](testsupport::StoreSeed& store) {
+                                  store.sql("DELETE FROM SvrTrig WHERE RecID = 2");
+                                  newTriggerWithKey(store, 2);
+                                },
+                                1,
+                                {{"DOC1", "9", "kept"}, {"DOC3", "9", "new"}}},
+                      LaterRows{"ARowNoLongerPending",
+                                nullptr,
+                                [](testsupport::StoreSeed& store) {
+                                  store.sql("UPDATE SvrTrig SET Status = '5' WHERE RecID = 2");
+                                },
+                                1,
+                                {{"DOC1", "9", "kept"}, {"DOC2", "5", ""}}},
+                      LaterRows{"AValueReadAsEmptyThatIsNull",
+                                [](testsupport::StoreSeed& store) {
+                                  store.sql("UPDATE DOCHeader SET DocNo = '' WHERE DocNo = 'DOC2'");
+                                  store.sql("UPDATE DOCDetails SET DocNo = '' WHERE DocNo = 'DOC2'");
+                                  store.sql("UPDATE SvrTrig SET DocNo = NULL WHERE DocNo = 'DOC2'");
+                                },
+                                nullptr,
+                                0,
+                                {{"DOC1", "9", "kept"}, {"", "9", "kept"}}}),
+    [](const ::testing::TestParamInfo<LaterRows>& param) { return std::string(param.param.name); });
+
+// A kept outcome belongs to the store's database, company and branch, however
+// the store's entry spells them: another spelling of the same store sends
+// nothing while it is kept, another company or branch sends its own batch.
+struct StoreSpelling {
+  const char* name;
+  std::function<std::string(const std::string& folder)> host;
+  const char* co;
+  const char* branch;
+  const char* ownDocument;  // nullptr: the same store
+};
+
+void PrintTo(const StoreSpelling& c, std::ostream* out) { *out << c.name; }
+
+class KeptOutcomeOfAStore : public TriggerCycle, public ::testing::WithParamInterface<StoreSpelling> {};
+
+TEST_P(KeptOutcomeOfAStore, IsTheDatabasesCompanysAndBranchs) {
+  const StoreSpelling& c = GetParam();
+  const auto document = [](const char* docNo, const char* co, const char* branch) {
+    auto doc = sale(docNo, "09:01:00");
+    doc.co = co;
+    doc.branch = branch;
+    return doc;
+  };
+  seed.document(document("DOC1", "A1", "001"));
+  seed.document(document("DOC2", "02", "001"));
+  seed.document(document("DOC3", "A1", "002"));
+  seed.sql(kRefuseUpdates);
+  seed.write();
+  std::filesystem::create_directory_symlink(dir.path(), dir.path() + "link");
+  sysORV_CO = "A1";
+  sysORV_Branch = "001";
+  sysORV_ProcessTransactionBatch();
+  ASSERT_EQ(platform.requests().size(), 1u);
+
+  ASSERT_TRUE(gData->ConnectDB_CRV(testsupport::kSqliteConnector, c.host(dir.path()), "store.db", "", ""));
+  sysORV_CO = c.co;
+  sysORV_Branch = c.branch;
+  log.clear();
+  sysORV_ProcessTransactionBatch();
+
+  const auto requests = platform.requests();
+  const auto m = messages();
+  const bool kept = std::any_of(m.begin(), m.end(), [](const std::string& line) {
+    return line.rfind("The outcome of the last batch is still not written on [", 0) == 0;
+  });
+  if (c.ownDocument == nullptr) {
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(kept) << ::testing::PrintToString(m);
+  } else {
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].body.find(std::string("\"") + c.ownDocument + "\""), std::string::npos);
+    EXPECT_FALSE(kept) << ::testing::PrintToString(m);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, KeptOutcomeOfAStore,
+    ::testing::Values(
+        StoreSpelling{"WithoutTheFinalSlash",
+                      [](const std::string& folder) { return folder.substr(0, folder.size() - 1); }, "A1", "001",
+                      nullptr},
+        StoreSpelling{"WithADoubledSlash", [](const std::string& folder) { return folder + "/"; }, "A1", "001",
+                      nullptr},
+        StoreSpelling{"ThroughASymbolicLink", [](const std::string& folder) { return folder + "link"; }, "A1", "001",
+                      nullptr},
+        StoreSpelling{"CompanyInOtherLetterCase", [](const std::string& folder) { return folder; }, "a1", "001",
+                      nullptr},
+        StoreSpelling{"AnotherCompany", [](const std::string& folder) { return folder; }, "02", "001", "DOC2"},
+        StoreSpelling{"AnotherBranch", [](const std::string& folder) { return folder; }, "A1", "002", "DOC3"}),
+    [](const ::testing::TestParamInfo<StoreSpelling>& param) { return std::string(param.param.name); });
 
 }  // namespace
