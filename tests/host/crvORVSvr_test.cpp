@@ -517,10 +517,9 @@ TEST_P(BrokenStore, OffscreenFailsAloneAtEveryPassWhileTheProgramPollsOn) {
   EXPECT_EQ(service.wait(), 0) << service.errors();
 
   const auto lines = service.lines();
-  EXPECT_GE(
-      std::count_if(lines.begin(), lines.end(),
-                    [](const std::string& l) { return l.find("Processing ERROR: Field 'DefWH' not found") != l.npos; }),
-      2)
+  const std::string logged = std::string("Processing ERROR: ") + kBrokenStore;
+  EXPECT_GE(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(logged) != l.npos; }),
+            2)
       << ::testing::PrintToString(lines);
   const std::string healthyDone = GetParam() == 1 ? "------->> Processing Server: 2 / 2 ... DONE"
                                                   : "------->> Processing Server: 1 / 2 ... DONE";
