@@ -30,7 +30,7 @@ void blankLine() { syss_ORVWriteMemo(" ", lmtInformation, ldNone); }
 // A selected trigger row as it was read, with the processing date and time
 // of its statement once they have been taken.
 struct TriggerRow {
-  std::string recID, co, branch, txTp, docNo, text1;
+  std::string recID, co, branch, txTp, docNo, text1, account;
   std::string date, time;
   bool stamped = false;
   bool there = true;  // still pending as it was read, when last looked at
@@ -48,18 +48,23 @@ std::map<std::string, TriggerOutcome> keptOutcomes;
 // The store of the running cycle: its database, company and branch.
 std::string cycleStore;
 
-// The condition that holds while the row is pending as it was read; a value
-// read as empty matches NULL too.
+// The condition that holds while the row is pending as it was read. Each
+// column stands bare, so that it is compared with its own collation, as the
+// trigger selection compares it; a value read as empty matches NULL too.
 std::string pendingAsRead(const TriggerRow& row) {
   std::string condition = "[RecID] = ";
   text::appendQuoted(condition, row.recID);
   const std::pair<const char*, const std::string*> columns[] = {
-      {"CO", &row.co}, {"Branch", &row.branch}, {"TxTp", &row.txTp}, {"DocNo", &row.docNo}, {"Text1", &row.text1}};
+      {"CO", &row.co},       {"Branch", &row.branch}, {"TxTp", &row.txTp},      {"DocNo", &row.docNo},
+      {"Text1", &row.text1}, {"Account", &row.account}};
   for (const auto& [column, value] : columns) {
-    condition += " AND COALESCE([";
-    condition += column;
-    condition += "], '') = ";
-    text::appendQuoted(condition, *value);
+    const std::string bare = std::string("[") + column + "]";
+    if (value->empty()) {
+      condition += " AND (" + bare + " = '' OR " + bare + " IS NULL)";
+    } else {
+      condition += " AND " + bare + " = ";
+      text::appendQuoted(condition, *value);
+    }
   }
   return condition + " AND [Status] = '0'";
 }
@@ -259,7 +264,8 @@ bool sysORV_Local_Process_Records() {
 
   syss_ORVWriteMemo("Processing LOCAL Trigger: Transaction Type: [" + sysORV_TxTp + "]", lmtInformation, ldOut);
 
-  if (text::trim(sysORV_TxTp) == "POSORV") {
+  // Without letter case, as the trigger selection takes the type.
+  if (text::sameIgnoringCase(text::trim(sysORV_TxTp), "POSORV")) {
     si_CO = sysORV_CO;
     si_Sourcebranch = sysORV_Branch;
     si_Account = sysORV_Account;
@@ -297,6 +303,7 @@ bool sysORV_Local_Update_Trig() {
     row.txTp = column("TxTp");
     row.docNo = column("DocNo");
     row.text1 = column("Text1");
+    row.account = column("Account");
   }
   return writeOrKeep(outcome, false);
 }

@@ -4,10 +4,13 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,6 +309,53 @@ TEST_F(Polling, OffscreenAPassThatServesNoStoreAfterAFailureEndsTheProgram) {
   }
   EXPECT_TRUE(platform.requests().empty());
 }
+
+// Each pass is judged on its own stores. The program's status when the
+// message loop ends after the second pass; 99: it did not end.
+struct PassPair {
+  const char* name;
+  bool firstStoreFailsAtFirst;  // an error escapes it in the first pass
+  const char* thenOnEveryStore;  // run on both stores before the second pass; nullptr: their files go
+  int status;
+};
+
+void PrintTo(const PassPair& c, std::ostream* out) { *out << c.name; }
+
+class SecondPass : public Polling, public ::testing::WithParamInterface<PassPair> {};
+
+TEST_P(SecondPass, EndsTheProgramOnlyWhenItsOwnStoresFailedAndNoneWasServed) {
+  const PassPair& c = GetParam();
+  const auto [first, second] = twoStores();
+  if (c.firstStoreFailsAtFirst) testsupport::runSql(site.folder() + first, "ALTER TABLE SysUser DROP COLUMN DefWH;");
+  startUp();
+  tick();
+  ASSERT_FALSE(window->closed());
+  ASSERT_EQ(count("------->> Processing Server: 2 / 2 ... DONE"), 1);
+
+  for (const auto& store : {first, second}) {
+    if (c.thenOnEveryStore != nullptr) {
+      testsupport::runSql(site.folder() + store, c.thenOnEveryStore);
+    } else {
+      std::filesystem::remove(site.folder() + store);
+    }
+  }
+  QTimer::singleShot(0, [this] {
+    tick();
+    if (!window->closed()) QCoreApplication::exit(99);
+  });
+  const int status = QApplication::exec();
+
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(count("------->> Processing Server: 2 of 2"), 2);
+  EXPECT_EQ(window->closed(), c.status == 1);
+  EXPECT_EQ(window->MainTimer->enabled(), c.status != 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondPass,
+    ::testing::Values(PassPair{"AfterAServedPassEveryStoreFails", false, "ALTER TABLE SysUser DROP COLUMN DefWH;", 1},
+                      PassPair{"AfterAFailedStoreEveryStoreIsPassedOver", true, nullptr, 99}),
+    [](const ::testing::TestParamInfo<PassPair>& param) { return std::string(param.param.name); });
 
 // A batch the platform accepted is sent once, however long its outcome
 // cannot be written; meanwhile its store sends nothing and the others go on.

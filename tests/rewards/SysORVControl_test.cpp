@@ -21,6 +21,7 @@
 #include "platform/db/Database.h"
 #include "platform/http/HttpClient.h"
 #include "platform/json/Json.h"
+#include "platform/system/Text.h"
 #include "rewards/SysOrvanta.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/StoreSeed.h"
@@ -396,17 +397,29 @@ TEST_F(TriggerCycle, ABaseAddressHoldingANulSendsNothing) {
   EXPECT_EQ(logged[0][7].text, refused);
 }
 
-TEST_F(TriggerCycle, FirstRowOfAnotherLetterCaseIsNotSent) {
+// The selection takes the type without letter case, and so does the dispatch:
+// a batch whose oldest row is typed "posorv" is sent like any other.
+TEST_F(TriggerCycle, FirstRowOfAnotherLetterCaseIsSentWithItsBatch) {
   seed.document(sale("DOC1", "09:01:00"));
-  seed.sql("UPDATE SvrTrig SET TxTp = 'posorv'");
+  seed.document(sale("DOC2", "09:02:00"));
+  seed.sql("UPDATE SvrTrig SET TxTp = 'posorv' WHERE DocNo = 'DOC1'");
   seed.write();
 
   sysORV_ProcessTransactionBatch();
+  sysORV_ProcessTransactionBatch();
 
-  EXPECT_TRUE(platform.requests().empty());
-  const auto row = triggers().at(0);
-  EXPECT_EQ(row.status, "9");
-  EXPECT_EQ(row.returnMsg, "Successfully Processed!");
+  const auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find("\"DOC1\""), std::string::npos);
+  EXPECT_NE(requests[0].body.find("\"DOC2\""), std::string::npos);
+  for (const auto& row : triggers()) {
+    SCOPED_TRACE(row.docNo);
+    EXPECT_EQ(row.status, "9");
+    EXPECT_EQ(row.returnMsg, "Successfully Processed!");
+    EXPECT_EQ(row.request, requests[0].body);
+  }
+  const auto m = messages();
+  EXPECT_EQ(std::count(m.begin(), m.end(), "Processing LOCAL Trigger: Transaction Type: [posorv]"), 1);
 }
 
 // Answers and data that once cut a statement short, stalled a store or sent a
@@ -630,9 +643,8 @@ TEST_P(UnwrittenOutcome, IsWrittenBeforeTheStoreSendsAgain) {
     std::ifstream file(dir.path() + "SQL/SQLError-Corvane.TXT");
     const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find(",[ProcessTime] = '14:03:07',"), std::string::npos) << saved;
-    EXPECT_NE(saved.find(" WHERE [RecID] = '2' AND COALESCE([CO], '') = '01' AND COALESCE([Branch], '') = '001' "
-                         "AND COALESCE([TxTp], '') = 'POSORV' AND COALESCE([DocNo], '') = 'DOC2' "
-                         "AND COALESCE([Text1], '') = 'POSCSH' AND [Status] = '0' ;\r\n"),
+    EXPECT_NE(saved.find(" WHERE [RecID] = '2' AND [CO] = '01' AND [Branch] = '001' AND [TxTp] = 'POSORV' "
+                         "AND [DocNo] = 'DOC2' AND [Text1] = 'POSCSH' AND [Account] = 'CASH' AND [Status] = '0' ;\r\n"),
               std::string::npos)
         << saved;
   }
@@ -692,10 +704,21 @@ void PrintTo(const LaterRows& c, std::ostream* out) { *out << c.name; }
 
 class KeptOutcome : public TriggerCycle, public ::testing::WithParamInterface<LaterRows> {};
 
+// The company of these stores has a letter, so that its case can change.
+const char kLetteredCo[] = "A1";
+
+// A pending sale of company kLetteredCo.
+SeedDocument letteredSale(const std::string& docNo, const std::string& createTime) {
+  auto doc = TriggerCycle::sale(docNo, createTime);
+  doc.co = kLetteredCo;
+  return doc;
+}
+
 TEST_P(KeptOutcome, LandsOnlyOnItsOwnPendingRows) {
   const LaterRows& c = GetParam();
-  seed.document(sale("DOC1", "09:01:00"));
-  seed.document(sale("DOC2", "09:02:00"));
+  sysORV_CO = kLetteredCo;
+  seed.document(letteredSale("DOC1", "09:01:00"));
+  seed.document(letteredSale("DOC2", "09:02:00"));
   if (c.before) c.before(seed);
   seed.sql(kRefuseUpdates);
   seed.write();
@@ -738,10 +761,11 @@ TEST_P(KeptOutcome, LandsOnlyOnItsOwnPendingRows) {
   EXPECT_EQ(requests.size(), sent);
 }
 
-// A new trigger for DOC3 that takes the key `recID`.
-void newTriggerWithKey(testsupport::StoreSeed& store, int recID) {
-  store.document(TriggerCycle::sale("DOC3", "09:03:00"));
-  store.sql("UPDATE SvrTrig SET RecID = " + std::to_string(recID) + " WHERE DocNo = 'DOC3'");
+// A new trigger for `doc` that takes the key `recID`.
+void newTriggerWithKey(testsupport::StoreSeed& store, int recID, SeedDocument doc = letteredSale("DOC3", "09:03:00")) {
+  store.document(doc);
+  store.sql("UPDATE SvrTrig SET RecID = " + std::to_string(recID) + " WHERE DocNo = " +
+            platform::text::quoted(doc.docNo) + " AND Account = " + platform::text::quoted(doc.account));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -777,7 +801,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 nullptr,
                                 0,
-                                {{"DOC1", "9", "kept"}, {"", "9", "kept"}}}),
+                                {{"DOC1", "9", "kept"}, {"", "9", "kept"}}},
+                      // Compared as the table compares them, these columns ignore letter case.
+                      LaterRows{"TypeOfOneAndCompanyOfTheOtherNowInLowerCase",
+                                nullptr,
+                                [](testsupport::StoreSeed& store) {
+                                  store.sql("UPDATE SvrTrig SET TxTp = 'posorv' WHERE RecID = 1");
+                                  store.sql("UPDATE SvrTrig SET CO = 'a1' WHERE RecID = 2");
+                                },
+                                0,
+                                {{"DOC1", "9", "kept"}, {"DOC2", "9", "kept"}}},
+                      // The same document number and type for another account is another document.
+                      LaterRows{"KeyTakenByTheSameNumberForAnotherAccount",
+                                nullptr,
+                                [](testsupport::StoreSeed& store) {
+                                  store.sql("DELETE FROM SvrTrig WHERE RecID = 2");
+                                  auto other = letteredSale("DOC2", "09:03:00");
+                                  other.account = "ACC2";
+                                  newTriggerWithKey(store, 2, other);
+                                },
+                                1,
+                                {{"DOC1", "9", "kept"}, {"DOC2", "9", "new"}}}),
     [](const ::testing::TestParamInfo<LaterRows>& param) { return std::string(param.param.name); });
 
 // A kept outcome belongs to the store's database, company and branch, however
