@@ -87,12 +87,13 @@ class TriggerCycle : public ::testing::Test {
   }
 
   // A pending trigger with a one-line cash sale.
-  static SeedDocument sale(const std::string& docNo, const std::string& createTime) {
+  static SeedDocument sale(const std::string& docNo, const std::string& createTime, const std::string& co = "01",
+                           const std::string& branch = "001") {
     SeedLine bread{.stockCode = "BREAD", .barcode = "6001001", .description = "Bread", .deptCode = "BAK"};
     bread.lineTotalIncl = 10;
     bread.lineVAT = 1.3;
-    return SeedDocument{.docNo = docNo, .createTime = createTime, .totalIncl = 10, .totalVAT = 1.3, .cash = 10,
-                        .lines = {bread}};
+    return SeedDocument{.co = co, .branch = branch, .docNo = docNo, .createTime = createTime, .totalIncl = 10,
+                        .totalVAT = 1.3, .cash = 10, .lines = {bread}};
   }
 
   struct Row {
@@ -707,18 +708,11 @@ class KeptOutcome : public TriggerCycle, public ::testing::WithParamInterface<La
 // The company of these stores has a letter, so that its case can change.
 const char kLetteredCo[] = "A1";
 
-// A pending sale of company kLetteredCo.
-SeedDocument letteredSale(const std::string& docNo, const std::string& createTime) {
-  auto doc = TriggerCycle::sale(docNo, createTime);
-  doc.co = kLetteredCo;
-  return doc;
-}
-
 TEST_P(KeptOutcome, LandsOnlyOnItsOwnPendingRows) {
   const LaterRows& c = GetParam();
   sysORV_CO = kLetteredCo;
-  seed.document(letteredSale("DOC1", "09:01:00"));
-  seed.document(letteredSale("DOC2", "09:02:00"));
+  seed.document(sale("DOC1", "09:01:00", kLetteredCo));
+  seed.document(sale("DOC2", "09:02:00", kLetteredCo));
   if (c.before) c.before(seed);
   seed.sql(kRefuseUpdates);
   seed.write();
@@ -762,7 +756,8 @@ TEST_P(KeptOutcome, LandsOnlyOnItsOwnPendingRows) {
 }
 
 // A new trigger for `doc` that takes the key `recID`.
-void newTriggerWithKey(testsupport::StoreSeed& store, int recID, SeedDocument doc = letteredSale("DOC3", "09:03:00")) {
+void newTriggerWithKey(testsupport::StoreSeed& store, int recID,
+                       const SeedDocument& doc = TriggerCycle::sale("DOC3", "09:03:00", kLetteredCo)) {
   store.document(doc);
   store.sql("UPDATE SvrTrig SET RecID = " + std::to_string(recID) + " WHERE DocNo = " +
             platform::text::quoted(doc.docNo) + " AND Account = " + platform::text::quoted(doc.account));
@@ -816,7 +811,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 nullptr,
                                 [](testsupport::StoreSeed& store) {
                                   store.sql("DELETE FROM SvrTrig WHERE RecID = 2");
-                                  auto other = letteredSale("DOC2", "09:03:00");
+                                  auto other = TriggerCycle::sale("DOC2", "09:03:00", kLetteredCo);
                                   other.account = "ACC2";
                                   newTriggerWithKey(store, 2, other);
                                 },
@@ -841,15 +836,9 @@ class KeptOutcomeOfAStore : public TriggerCycle, public ::testing::WithParamInte
 
 TEST_P(KeptOutcomeOfAStore, IsTheDatabasesCompanysAndBranchs) {
   const StoreSpelling& c = GetParam();
-  const auto document = [](const char* docNo, const char* co, const char* branch) {
-    auto doc = sale(docNo, "09:01:00");
-    doc.co = co;
-    doc.branch = branch;
-    return doc;
-  };
-  seed.document(document("DOC1", "A1", "001"));
-  seed.document(document("DOC2", "02", "001"));
-  seed.document(document("DOC3", "A1", "002"));
+  seed.document(sale("DOC1", "09:01:00", "A1", "001"));
+  seed.document(sale("DOC2", "09:01:00", "02", "001"));
+  seed.document(sale("DOC3", "09:01:00", "A1", "002"));
   seed.sql(kRefuseUpdates);
   seed.write();
   std::filesystem::create_directory_symlink(dir.path(), dir.path() + "link");
